@@ -1,0 +1,39 @@
+# tonvista_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [X11])
+#
+# Every test runs with a HOME of its own: a fresh documents folder, settings
+# file, runtime folder and an ALSA configuration whose default device is the
+# null device, so the real audio output path runs on machines without sound.
+# Widget tests use the offscreen platform unless X11 is given (then the test
+# needs a display and runs under Xvfb through tools/xvfb-test.sh).
+function(tonvista_add_test)
+    cmake_parse_arguments(T "X11" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE tonvista_options Qt6::Test ${T_LIBS})
+    set(home ${CMAKE_BINARY_DIR}/testhome/${T_NAME})
+    set(env
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_CACHE_HOME=${home}/.cache"
+        "XDG_RUNTIME_DIR=${home}/run"
+        "PULSE_SERVER=unix:/nonexistent"
+        "TONVISTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        "TONVISTA_BIN_DIR=${TONVISTA_BIN_DIR}")
+    if(T_X11)
+        add_test(NAME ${T_NAME}
+            COMMAND ${CMAKE_COMMAND} -E env ${env}
+                    bash ${CMAKE_SOURCE_DIR}/tools/xvfb-test.sh ${home} $<TARGET_FILE:${T_NAME}>)
+        list(APPEND T_LABELS x11)
+    else()
+        add_test(NAME ${T_NAME}
+            COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fresh-home.sh ${home} $<TARGET_FILE:${T_NAME}>)
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};QT_QPA_PLATFORM=offscreen")
+    endif()
+    if("engine" IN_LIST T_LABELS OR "db" IN_LIST T_LABELS)
+        add_dependencies(sanitized_tests ${T_NAME})
+    endif()
+    if(T_LABELS)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+endfunction()
