@@ -9,6 +9,9 @@ namespace tonvista {
 
 bool IsFormLoaded(const QString &name)
 {
+    // Every window of the program has a name; unnamed ones (popups, tool tips) are none of them.
+    if (name.isEmpty())
+        return false;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget *window : windows) {
         if (window->objectName().compare(name, Qt::CaseInsensitive) == 0)
