@@ -24,7 +24,8 @@ bool clsFileIo::OpenFile(const QString &path)
     CloseFile();
     const QByteArray native = QFile::encodeName(path);
     int fd = InvalidHandle;
-    if (!native.isEmpty()) {
+    // A zero byte would cut the path short and name another file.
+    if (!native.isEmpty() && !native.contains('\0')) {
         do {
             fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);

@@ -360,6 +360,10 @@ void RecordingTest::failingWrites()
     QCOMPARE(writer.FileHandle, clsFileIo::InvalidHandle);
     QVERIFY(!writer.WriteBytes(Plain.constData(), quint32(Plain.size()), frameSync));
     QVERIFY(!writer.CloseFile());
+
+    // A zero byte in the name would create a file of another name.
+    QVERIFY(!writer.OpenFile(m_folder + u"cut"_s + QChar(0) + u".mp3"_s));
+    QVERIFY(!QFile::exists(m_folder + u"cut"_s));
 }
 
 // A title change on another thread while chunks are written: every chunk
