@@ -1,5 +1,6 @@
 #include "player/stationinfo.h"
 
+#include "player/paths.h"
 #include "player/webdownload.h"
 
 #include <QLabel>
@@ -36,15 +37,15 @@ void ShowStationInfo(const StationInfoPanel &panel, const QString &country,
     showCode(panel.imgLand, panel.findCountry, country);
     showCode(panel.imgSprache, panel.findLanguage, language);
 
-    if (FetchStationPicture(picture, panel.pictureCacheFile)) {
+    if (FetchStationPicture(picture)) {
         // A fetched body that is no picture leaves the image blank.
-        ShowPicture(panel.Image1, LoadPictureFile(panel.pictureCacheFile).picture);
+        ShowPicture(panel.Image1, LoadPictureFile(PictureCacheFile()).picture);
         return;
     }
     const LoadedPicture own = LoadPictureFile(picture);
     ShowPicture(panel.Image1, own.picture);
     if (!own.errorText.isEmpty())
-        ShowPicture(panel.Image1, LoadPictureFile(panel.defaultStationPicture).picture);
+        ShowPicture(panel.Image1, LoadPictureFile(DefaultStationPicture()).picture);
 }
 
 } // namespace tonvista

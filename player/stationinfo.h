@@ -30,8 +30,6 @@ struct StationInfoPanel
     QLabel *Image1 = nullptr;     // station picture
     CodeLookup findCountry;
     CodeLookup findLanguage;
-    QString pictureCacheFile;      // where fetched pictures are kept
-    QString defaultStationPicture; // shown when the station's own picture fails
 };
 
 // Shows the country and language flags and the station's picture, fetched

@@ -1,6 +1,7 @@
 #include "player/webdownload.h"
 
 #include "platform/net/httpget.h"
+#include "player/paths.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -34,28 +35,27 @@ QByteArray DownloadText(const QString &address)
     return net::getAnyStatus(address);
 }
 
-bool FetchStationPicture(const QString &address, const QString &cacheFile)
+bool FetchStationPicture(const QString &address)
 {
     const QByteArray body = DownloadText(address);
     if (body.size() < MinimumPictureBytes)
-        return DownloadPictureHttps(address, cacheFile);
-    return WriteFileIfChanged(cacheFile, body);
+        return DownloadPictureHttps(address);
+    return WriteFileIfChanged(PictureCacheFile(), body);
 }
 
-bool DownloadPictureHttps(const QString &address, const QString &cacheFile)
+bool DownloadPictureHttps(const QString &address)
 {
     QString secure = address;
     secure.replace(u"http://"_s, u"https://"_s, Qt::CaseSensitive);
     const std::optional<QByteArray> body = net::getStatus200(secure);
     if (!body)
         return false;
-    return writeWholeFile(cacheFile, *body);
+    return writeWholeFile(PictureCacheFile(), *body);
 }
 
 bool WriteFileIfChanged(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == bytes.size() && ReadFileText(path) == bytes)
+    if (FileExists(path) && QFileInfo(path).size() == bytes.size() && ReadFileText(path) == bytes)
         return true;
     return writeWholeFile(path, bytes);
 }

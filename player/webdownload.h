@@ -11,14 +11,14 @@ namespace tonvista {
 // arrived (also for anything that is not an http or https address).
 [[nodiscard]] QByteArray DownloadText(const QString &address);
 
-// Fetches the picture at address into cacheFile (the program passes
-// PictureCacheFile). True when cacheFile now holds the fetched body; the
-// caller then loads cacheFile, otherwise the address itself as a local file.
-[[nodiscard]] bool FetchStationPicture(const QString &address, const QString &cacheFile);
+// Fetches the picture at address into PictureCacheFile(). True when the
+// cache file now holds the fetched body; the caller then loads the cache
+// file, otherwise the address itself as a local file.
+[[nodiscard]] bool FetchStationPicture(const QString &address);
 
 // The second way: fetches the address with every "http://" turned into
-// "https://" and stores the body in cacheFile when the answer is 200.
-[[nodiscard]] bool DownloadPictureHttps(const QString &address, const QString &cacheFile);
+// "https://" and stores the body in PictureCacheFile() when the answer is 200.
+[[nodiscard]] bool DownloadPictureHttps(const QString &address);
 
 // Writes bytes to path unless the file already holds exactly these bytes.
 // False when the file could not be written; the old file then stays.
