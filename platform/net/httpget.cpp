@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -41,6 +40,29 @@ size_t appendBody(char *data, size_t size, size_t count, void *userData)
     return bytes;
 }
 
+// Ends a transfer that has not moved a byte either way for the stall time;
+// curl calls this at least once a second while it waits.
+struct StallWatch
+{
+    std::chrono::milliseconds limit;
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+};
+
+int watchStall(void *userData, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+{
+    auto *watch = static_cast<StallWatch *>(userData);
+    const auto now = std::chrono::steady_clock::now();
+    if (downNow != watch->lastDown || upNow != watch->lastUp) {
+        watch->lastDown = downNow;
+        watch->lastUp = upNow;
+        watch->lastMove = now;
+        return 0;
+    }
+    return now - watch->lastMove > watch->limit ? 1 : 0;
+}
+
 enum class Way { AnyStatus, Status200 };
 
 struct Outcome
@@ -71,9 +93,10 @@ Outcome fetch(const QString &address, Way way)
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, g_connectMs.load());
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, (g_stallMs.load() + 999) / 1000));
+    StallWatch watch{std::chrono::milliseconds(g_stallMs.load())};
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchStall);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &outcome.body);
 
