@@ -95,6 +95,12 @@ void tst_KnobHost::placesTheMainWindowsKnobs_data()
     QTest::addColumn<int>("value");
     QTest::newRow("Knob1") << u"Knob1"_s << QRect(128, 148, 73, 73) << knob1Stored << 0;
     QTest::newRow("Knob2") << u"Knob2"_s << QRect(69, 216, 41, 41) << knob2Stored() << 50;
+    // As the window definition's text holds them.
+    QTest::newRow("Knob2 from text") << u"Knob2"_s << QRect(69, 216, 41, 41)
+                                     << QVariantMap{{u"Max"_s, u"99"_s}, {u"BackColor"_s, u"&H404040"_s},
+                                                    {u"ButtonColor"_s, u"0"_s}, {u"PointColor"_s, u"&HE0E0E0"_s},
+                                                    {u"BorderColor"_s, u"&he0e0e0&"_s}, {u"Value"_s, u"50"_s}}
+                                     << 50;
 }
 
 void tst_KnobHost::placesTheMainWindowsKnobs()
@@ -269,6 +275,10 @@ void tst_KnobHost::bagFindsNamesInAnyCase()
     QCOMPARE(bag.ReadProperty(u"Max"_s, 100).toInt(), 99);
     QCOMPARE(bag.ReadProperty(u"backColor"_s, 0).toInt(), 0x404040);
     QCOMPARE(bag.ReadProperty(u"Value"_s, 7).toInt(), 7);
+
+    tonvista::StoredPropertyBag text({{u"BackColor"_s, u"&H8000000F&"_s}, {u"PointColor"_s, u"&Hzz"_s}});
+    QCOMPARE(text.ReadProperty(u"BackColor"_s, 0).toLongLong(), 0x8000000FLL);
+    QCOMPARE(text.ReadProperty(u"PointColor"_s, 0).toString(), u"&Hzz"_s);
 
     bag.WriteProperty(u"Max"_s, 98, 100);
     bag.WriteProperty(u"BackColor"_s, 5, 5);
