@@ -91,8 +91,9 @@ struct SyncEntry
 
 struct LevelEntry
 {
-    GstClockTime end;
+    GstClockTime end; // running time at which the interval has been heard
     std::uint32_t packed;
+    std::chrono::steady_clock::time_point posted;
 };
 
 } // namespace
@@ -339,7 +340,8 @@ void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message
         if (n == 1)
             channel[1] = channel[0];
         std::lock_guard lock(stream->mutex);
-        stream->levels.push_back({runningTime + duration, channel[0] | (channel[1] << 16)});
+        stream->levels.push_back({runningTime + duration, channel[0] | (channel[1] << 16),
+                                  std::chrono::steady_clock::now()});
         while (stream->levels.size() > 64)
             stream->levels.pop_front();
         break;
@@ -923,16 +925,21 @@ std::int64_t AudioEngine::level(StreamHandle handle) const
     if (now == GST_CLOCK_TIME_NONE)
         return 0;
     std::lock_guard lock(stream->mutex);
+    // No decoded audio for a while (the buffer ran dry): silence. The level
+    // element measures ahead of the output, so this is also the time the
+    // last measured audio takes to be heard.
+    if (stream->levels.empty()
+        || std::chrono::steady_clock::now() - stream->levels.back().posted > std::chrono::milliseconds(300))
+        return 0;
     // The newest interval already heard; older ones are of no more use.
     std::optional<LevelEntry> heard;
     while (!stream->levels.empty() && stream->levels.front().end <= now) {
         heard = stream->levels.front();
         stream->levels.pop_front();
     }
-    if (heard)
-        stream->levels.push_front(*heard);
-    if (!heard || now - heard->end > 100 * GST_MSECOND)
+    if (!heard)
         return 0;
+    stream->levels.push_front(*heard);
     return std::int64_t(heard->packed);
 }
 
