@@ -214,6 +214,10 @@ public:
     std::map<StreamHandle, std::shared_ptr<Stream>> streams;
     std::map<FxHandle, std::pair<StreamHandle, std::size_t>> fxOwners;
     std::uint32_t lastHandle = 0;
+    // Streams still connecting in createStream(); free() aborts them and
+    // waits until every create has left (inFlightDone).
+    std::vector<std::shared_ptr<Stream>> connecting;
+    std::condition_variable inFlightDone;
     bool followPlaylists = false;
     int preBuffer = 0;
     int netTimeout = 9000;
@@ -509,14 +513,10 @@ void AudioEngine::Private::shutdown(Stream &stream)
     if (stream.download)
         stream.download->abort();
     stream.buffer.close();
-    if (stream.thread.joinable() && stream.thread.get_id() == std::this_thread::get_id()) {
-        // Freed from its own download procedure: finish on the event thread.
-        auto keep = std::make_shared<std::thread>(std::move(stream.thread));
-        post([keep] {
-            if (keep->joinable())
-                keep->join();
-        });
-    }
+    // Freed from its own download procedure: the thread cannot wait for
+    // itself. It holds its stream and touches nothing else, so let it end.
+    if (stream.thread.joinable() && stream.thread.get_id() == std::this_thread::get_id())
+        stream.thread.detach();
     if (stream.pipeline)
         gst_element_set_state(stream.pipeline, GST_STATE_NULL);
     if (stream.busWatch) {
@@ -594,11 +594,17 @@ bool AudioEngine::init()
 
 bool AudioEngine::free()
 {
-    if (!d->initialised.exchange(false))
-        return fail(ErrorCode::NotInitialised);
     std::map<StreamHandle, std::shared_ptr<Stream>> streams;
     {
-        std::lock_guard lock(d->mutex);
+        std::unique_lock lock(d->mutex);
+        // Cleared under the lock: createStream() publishes under it too.
+        if (!d->initialised.exchange(false))
+            return fail(ErrorCode::NotInitialised);
+        for (const auto &stream : d->connecting) {
+            if (stream->download)
+                stream->download->abort();
+        }
+        d->inFlightDone.wait(lock, [&] { return d->connecting.empty(); });
         streams.swap(d->streams);
         d->fxOwners.clear();
     }
@@ -705,13 +711,9 @@ bool AudioEngine::setVolume(float volume)
 
 StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user)
 {
-    if (!d->initialised) {
-        fail(ErrorCode::NotInitialised);
-        return 0;
-    }
     const QByteArray lower = url.trimmed().toLower();
     if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
-        fail(ErrorCode::BadScheme);
+        fail(d->initialised ? ErrorCode::BadScheme : ErrorCode::NotInitialised);
         return 0;
     }
     auto stream = std::make_shared<Stream>();
@@ -722,45 +724,60 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
     int preBuffer = 0;
     {
         std::lock_guard lock(d->mutex);
+        if (!d->initialised) {
+            fail(ErrorCode::NotInitialised);
+            return 0;
+        }
         stream->handle = d->nextHandle();
         settings.timeoutMs = d->netTimeout;
         settings.followPlaylists = d->followPlaylists;
         settings.proxy = d->proxy;
         preBuffer = d->preBuffer;
+        d->connecting.push_back(stream);
     }
-    if (!d->buildPipeline(*stream)) {
-        const ErrorCode error = lastError();
+    // While the stream is in the in-flight list, free() waits for it. It
+    // leaves the list either published (free() then frees it) or torn down.
+    const auto failWith = [&](ErrorCode error) -> StreamHandle {
         d->shutdown(*stream);
+        {
+            std::lock_guard lock(d->mutex);
+            std::erase(d->connecting, stream);
+            d->inFlightDone.notify_all();
+        }
         fail(error);
         return 0;
-    }
+    };
+    if (!d->buildPipeline(*stream))
+        return failWith(lastError());
     d->applyVolume(*stream);
     d->runDownload(stream, settings);
+    if (!d->initialised) // free() ran meanwhile and missed this download
+        stream->download->abort();
     {
         std::unique_lock lock(stream->connectMutex);
         stream->connectChanged.wait(lock, [&] { return stream->connectState != Stream::ConnectState::Connecting; });
         if (stream->connectState == Stream::ConnectState::Failed) {
-            const ErrorCode error = stream->connectError;
+            // An abort by free() is reported as that, not as a network fault.
+            const ErrorCode error = d->initialised ? stream->connectError : ErrorCode::NotInitialised;
             lock.unlock();
-            d->shutdown(*stream);
-            fail(error);
-            return 0;
+            return failWith(error);
         }
     }
     if (preBuffer > 0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.timeoutMs);
-        while (!stream->downloadEnded && std::chrono::steady_clock::now() < until
+        while (!stream->downloadEnded && d->initialised && std::chrono::steady_clock::now() < until
                && stream->buffer.size() * 100 < stream->buffer.capacity() * std::size_t(preBuffer))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     {
-        std::lock_guard lock(d->mutex);
+        std::unique_lock lock(d->mutex);
         if (!d->initialised) {
-            d->shutdown(*stream);
-            fail(ErrorCode::NotInitialised);
-            return 0;
+            lock.unlock();
+            return failWith(ErrorCode::NotInitialised);
         }
         d->streams.emplace(stream->handle, stream);
+        std::erase(d->connecting, stream);
+        d->inFlightDone.notify_all();
     }
     succeed();
     return stream->handle;

@@ -4,9 +4,12 @@
 #include "platform/audio/audioengine.h"
 #include "tests/support/loopbackserver.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace tonvista::audio;
 using tonvista::testsupport::LoopbackServer;
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void proxy_data();
     void proxy();
     void initAndVolumeErrors();
+    void freeWhileConnecting();
+    void freeFromCallbacks();
 
 private:
     AudioEngine m_engine;
@@ -333,6 +338,8 @@ void TestAudioEngine::silenceTimeOut()
     m_engine.setConfig(ConfigOption::NetTimeout, 300);
     QCOMPARE(m_engine.createStream(server.url("/mute")), StreamHandle(0));
     QCOMPARE(AudioEngine::lastError(), ErrorCode::Timeout);
+    QCOMPARE(m_engine.createStream(server.url("/nohead")), StreamHandle(0));
+    QCOMPARE(AudioEngine::lastError(), ErrorCode::Timeout);
 
     server.route("/silent", Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(1000)).hold());
     Recorder rec;
@@ -504,6 +511,81 @@ void TestAudioEngine::initAndVolumeErrors()
     }
     QVERIFY(!m_engine.setConfig(ConfigOption::PreBuffer, 101));
     QCOMPARE(AudioEngine::lastError(), ErrorCode::BadParameter);
+}
+
+// Shutting down while a connect blocks: free() ends the connect instead of
+// waiting for the network time-out, and the late create reports it.
+void TestAudioEngine::freeWhileConnecting()
+{
+    LoopbackServer server;
+    server.route("/nohead", Response("").hold());
+    QVERIFY(server.start());
+    AudioEngine engine;
+    QVERIFY(engine.init());
+    engine.setConfig(ConfigOption::NetTimeout, 60000);
+    StreamHandle handle = 1;
+    ErrorCode error = ErrorCode::Ok;
+    std::thread connect([&] {
+        handle = engine.createStream(server.url("/nohead"));
+        error = AudioEngine::lastError();
+    });
+    QVERIFY(server.waitForRequests(1));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(engine.free());
+    connect.join();
+    QVERIFY2(timer.elapsed() < 10000, "free() waited for the time-out");
+    QCOMPARE(handle, StreamHandle(0));
+    QCOMPARE(error, ErrorCode::NotInitialised);
+}
+
+// A stream freed from its own download procedure or from a sync procedure
+// goes away without a hang, and the download still reports its end.
+void TestAudioEngine::freeFromCallbacks()
+{
+    LoopbackServer server;
+    server.route("/slow", Response("ICY 200 OK").header("content-type", "audio/mpeg")
+                              .body(bytes(100)).pause(300).body(bytes(100)).hold());
+    server.route("/meta", Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-metaint", "100")
+                              .metaInterval(100).body(bytes(50)).pause(300).meta("StreamTitle='x';")
+                              .body(bytes(200)).hold());
+    QVERIFY(server.start());
+
+    struct State
+    {
+        AudioEngine *engine;
+        std::atomic<StreamHandle> handle = 0;
+        std::atomic<int> freed = 0;
+        std::atomic<int> ends = 0;
+    } state{&m_engine};
+    const StreamHandle h = m_engine.createStream(
+        server.url("/slow"),
+        [](const char *buffer, std::uint32_t length, void *user) {
+            auto *st = static_cast<State *>(user);
+            if (!buffer)
+                ++st->ends;
+            else if (length > 0 && st->handle != 0 && st->engine->freeStream(st->handle))
+                ++st->freed;
+        },
+        &state);
+    QVERIFY(h != 0);
+    state.handle = h;
+    QTRY_COMPARE(state.ends.load(), 1);
+    QCOMPARE(state.freed.load(), 1);
+    QVERIFY(!m_engine.play(h));
+
+    state.freed = 0;
+    const StreamHandle m = m_engine.createStream(server.url("/meta"));
+    QVERIFY(m != 0);
+    QVERIFY(m_engine.setSync(m, SyncType::Meta, 0,
+                             [](SyncHandle, StreamHandle stream, std::uint32_t, void *user) {
+                                 auto *st = static_cast<State *>(user);
+                                 if (st->engine->freeStream(stream))
+                                     ++st->freed;
+                             },
+                             &state));
+    QTRY_COMPARE(state.freed.load(), 1);
+    QCOMPARE(m_engine.filePosition(m, FilePosition::Connected), -1);
 }
 
 QTEST_GUILESS_MAIN(TestAudioEngine)
