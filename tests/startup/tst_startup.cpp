@@ -191,8 +191,12 @@ private Q_SLOTS:
         QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Running);
         QCOMPARE(int(CurrentStation.nr), expectedNr);
         QCOMPARE(!CurrentStation.SenderUrl.isEmpty(), found);
+        // A fresh fill selects its first row; an unknown number leaves it so.
         const auto *list = program.window().ctl<QTreeView>(u"ListView1");
-        QCOMPARE(list->selectionModel()->hasSelection(), found);
+        const QModelIndexList selected = list->selectionModel()->selectedRows(0);
+        QCOMPARE(selected.size(), 1);
+        if (!found)
+            QCOMPARE(selected.first().row(), 0);
         QCOMPARE(program.window().ctl<MyButton>(u"btnWeb")->tag(), CurrentStation.SenderLink);
     }
 
