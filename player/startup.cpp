@@ -139,8 +139,12 @@ MainProgram::Outcome MainProgram::InitMainWindow()
 
     auto *play = w.ctl<MyButton>(u"MyButton2");
     auto *stop = w.ctl<MyButton>(u"btnStop");
-    if (play && stop)
+    if (play && stop) {
         stop->move(play->pos());
+        // Until the first play or stop shows one look, the play button is
+        // the one to see and press.
+        play->raise();
+    }
 
     QDir::setCurrent(shell::programFolder());
     w.setProductCaption(QStringLiteral("Tonvista Internet-Radio"));
