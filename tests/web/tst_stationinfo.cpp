@@ -1,4 +1,5 @@
 #include "platform/net/httpget.h"
+#include "player/frmnetradio.h"
 #include "player/paths.h"
 #include "player/pictureloader.h"
 #include "player/stationinfo.h"
@@ -196,6 +197,24 @@ private Q_SLOTS:
             QCOMPARE(QColor(image.pixel(5, 3)), QColor(Qt::blue));
             break;
         }
+    }
+
+    void mainWindow()
+    {
+        // The panel on the program's own window, as a play shows it.
+        frmNetRadio window;
+        QVERIFY2(window.definitionError().isEmpty(), qPrintable(window.definitionError()));
+        const StationInfoPanel onWindow{window.ctl<QLabel>(u"imgLand"), window.ctl<QLabel>(u"imgSprache"),
+                                        window.ctl<QLabel>(u"Image1"), panel().findCountry,
+                                        panel().findLanguage};
+        QVERIFY(onWindow.imgLand && onWindow.imgSprache && onWindow.Image1);
+
+        ShowStationInfo(onWindow, u"GER"_s, u"eng"_s, address(u"{base}/bmp"_s));
+        QCOMPARE(onWindow.imgLand->toolTip(), u"Deutschland"_s);
+        QCOMPARE(onWindow.imgSprache->toolTip(), u"englisch"_s);
+        const QImage shown = onWindow.Image1->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(6, 4));
+        QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::red));
     }
 };
 
