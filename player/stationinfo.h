@@ -8,7 +8,7 @@ class QLabel;
 
 namespace tonvista {
 
-// The main window's controls and paths the station info panel works on.
+// The main window's controls the station info panel works on.
 struct StationInfoPanel
 {
     QLabel *imgLand = nullptr;    // country flag, tooltip the German country name
@@ -17,8 +17,8 @@ struct StationInfoPanel
 };
 
 // Shows the country and language flags of the code tables (an unknown code
-// leaves its flag as it was) and the station's picture, fetched
-// into the cache when the picture is a web address. Blocks while fetching.
+// leaves its flag as it was) and the station's picture, fetched into the
+// cache when the picture is a web address. Blocks while fetching.
 void ShowStationInfo(const StationInfoPanel &panel, const QString &country,
                      const QString &language, const QString &picture);
 
