@@ -4,7 +4,11 @@
 #include "platform/shell/shell.h"
 #include "player/ansitext.h"
 #include "platform/controls/mybutton.h"
+#include "player/codetables.h"
+#include "player/database.h"
 #include "player/frmnetradio.h"
+#include "player/recording.h"
+#include "player/stationinfo.h"
 #include "player/volume.h"
 
 #include <QAbstractButton>
@@ -658,30 +662,73 @@ void PlaybackEngine::connectWindow()
 
 void PlaybackEngine::recordTitle(const QString &title)
 {
-    Q_UNUSED(title)
+    Recording::instance().titleRead(title);
 }
 
 void PlaybackEngine::recordStreamChunk(const char *buffer, std::uint32_t length)
 {
-    Q_UNUSED(buffer)
-    Q_UNUSED(length)
+    Recording::instance().onStreamDownload(buffer, length);
 }
 
-void PlaybackEngine::clearRecordRequest() {}
+void PlaybackEngine::clearRecordRequest()
+{
+    Recording::instance().setRecordRequested(false);
+}
 
 void PlaybackEngine::showStationInfo(const StationForPlay &station)
 {
-    Q_UNUSED(station)
+    if (!m_window)
+        return;
+    StationInfoPanel panel;
+    panel.imgLand = control<QLabel>(u"imgLand");
+    panel.imgSprache = control<QLabel>(u"imgSprache");
+    panel.Image1 = control<QLabel>(u"Image1");
+    panel.findCountry = [](const QString &code) -> std::optional<CodeTableEntry> {
+        const std::optional<int> row = findCountryRow(code);
+        if (!row)
+            return std::nullopt;
+        return CodeTableEntry{countryFlag(*row),
+                              CountryCodeTable[std::size_t(*row)].germanName.toString()};
+    };
+    panel.findLanguage = [](const QString &code) -> std::optional<CodeTableEntry> {
+        const std::optional<int> row = findLanguageRow(code);
+        if (!row)
+            return std::nullopt;
+        return CodeTableEntry{languageFlag(*row),
+                              LanguageCodeTable[std::size_t(*row)].pictureKey.toString()};
+    };
+    ShowStationInfo(panel, station.country, station.language, station.picture);
 }
 
 PlaybackEngine::StationForPlay PlaybackEngine::currentStation() const
 {
-    return {};
+    const StationRecord &s = CurrentStation;
+    return {s.nr, s.SenderUrl, s.SenderLink, QVariant(double(s.Absenkung)), s.Ort, s.Land,
+            s.Sprache, s.SenderBild};
 }
 
 void PlaybackEngine::countPlayInDatabase(const QString &stationNr)
 {
-    Q_UNUSED(stationNr)
+    bool isNumber = false;
+    const int nr = stationNr.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    // Nothing is reported: a missing row or a held file leaves the count.
+    DatabaseAction action(DatabaseWay::Write);
+    if (!action.open() || !action.openRecordset(QString::fromUtf16(StationRowQuery), {nr}))
+        return;
+    db::Recordset &row = action.recordset();
+    if (row.isEof() || !row.edit())
+        return;
+    const QVariant counter = row.value(u"Counter").value_or(QVariant());
+    bool ok = true;
+    if (!counter.isNull())
+        ok = row.setValue(u"Counter", counter.toLongLong() + 1);
+    ok = ok && row.setValue(u"zuletzt", GetTimestampText());
+    if (ok && row.update())
+        action.close();
+    else
+        row.cancelUpdate();
 }
 
 } // namespace tonvista

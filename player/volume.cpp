@@ -2,7 +2,9 @@
 
 #include "player/ansitext.h"
 #include "platform/controls/mybutton.h"
+#include "player/database.h"
 #include "player/frmnetradio.h"
+#include "player/frmstatus.h"
 #include "player/playback.h"
 
 #include <QAbstractButton>
@@ -215,7 +217,11 @@ void VolumeControl::ApplyDirectConnection()
 
 void VolumeControl::storeChannelVolume(int value)
 {
-    Q_UNUSED(value)
+    // The row of the station last chosen, which need not be the one playing.
+    // A row that cannot be written is left as it is.
+    (void)writeStationFields(CurrentStation.nr, {{u"Absenkung"_s, QVariant(double(value))}});
+    frmStatus::showMessage(m_window, u"\nVolume Sender "_s + QString::number(value) + u" % gespeichert"_s,
+                           frmStatus::Timer::On, frmStatus::Modality::Modeless);
 }
 
 void VolumeControl::setBoosterCaptionColour(const QColor &colour)

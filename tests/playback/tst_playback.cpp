@@ -331,6 +331,7 @@ void tst_Playback::failedOpen()
     bool busyWhileShown = false;
     bool playDisabledWhileShown = false;
     int beepsWhileShown = 0;
+    bool rightBox = false;
     QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
     shell::setMessageHandler([&](const shell::MessageRequest &request) {
         m_boxes << request.title + u"|"_s + request.text;
@@ -338,9 +339,8 @@ void tst_Playback::failedOpen()
         playDisabledWhileShown = !m_window->ctl<QWidget>(u"MyButton2")->isEnabled();
         int index = 0;
         m_engine->RadioPlay(u"http://127.0.0.1:9/"_s, index, {});
-        beepsWhileShown = beeps.count();
-        QCOMPARE(request.icon, shell::MessageIcon::Warning);
-        QCOMPARE(request.owner, m_window.get());
+        beepsWhileShown = int(beeps.count());
+        rightBox = request.icon == shell::MessageIcon::Warning && request.owner == m_window.get();
         return shell::MessageResult::Ok;
     });
 
@@ -349,6 +349,7 @@ void tst_Playback::failedOpen()
     QCOMPARE(m_boxes.first(),
              u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
              u"error code: "_s + QString::number(code));
+    QVERIFY(rightBox);
     QVERIFY(busyWhileShown);
     QVERIFY(playDisabledWhileShown);
     QCOMPARE(beepsWhileShown, 1);
