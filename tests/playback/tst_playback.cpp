@@ -46,6 +46,7 @@ class tst_Playback : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -84,6 +85,23 @@ private:
 void tst_Playback::initTestCase()
 {
     QVERIFY(!testsupport::fixture("tone440.mp3").isEmpty());
+    // One window and one engine for all cases, as in the program.
+    m_window = std::make_unique<frmNetRadio>();
+    QVERIFY2(m_window->definitionError().isEmpty(), qPrintable(m_window->definitionError()));
+    m_knob2 = new Knob(m_window.get());
+    m_knob2->setMax(99);
+    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
+    m_engine->setKnobs(nullptr, m_knob2);
+    m_engine->connectWindow();
+    QVERIFY(!m_engine->startAudio().has_value());
+    // A short network time-out keeps the failure cases quick.
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 2000);
+}
+
+void tst_Playback::cleanupTestCase()
+{
+    m_engine.reset();
+    m_window.reset();
 }
 
 void tst_Playback::init()
@@ -93,23 +111,21 @@ void tst_Playback::init()
         m_boxes << request.title + u"|"_s + request.text;
         return shell::MessageResult::Ok;
     });
-    m_window = std::make_unique<frmNetRadio>();
-    QVERIFY2(m_window->definitionError().isEmpty(), qPrintable(m_window->definitionError()));
-    m_knob2 = new Knob(m_window.get());
-    m_knob2->setMax(99);
     m_knob2->setValue(50);
-    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
-    m_engine->setKnobs(nullptr, m_knob2);
-    m_engine->connectWindow();
-    QVERIFY(!m_engine->startAudio().has_value());
-    // A short network time-out keeps the failure cases quick.
-    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 2000);
 }
 
 void tst_Playback::cleanup()
 {
-    m_engine.reset();
-    m_window.reset();
+    if (m_engine) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->testThreadRunning(), 10000);
+        m_engine->audio().freeStream(m_engine->streamHandle());
+        m_engine->audio().freeStream(m_engine->testStreamHandle());
+        QCoreApplication::processEvents();
+        for (QTimer *t : m_window->findChildren<QTimer *>())
+            if (t->objectName() != u"Timer2"_s)
+                t->stop();
+    }
     shell::setMessageHandler({});
 }
 
@@ -231,6 +247,7 @@ void tst_Playback::headersAndTitle()
 {
     QFETCH(QByteArray, path);
     LoopbackServer server;
+    QVERIFY(server.start());
     server.route("/icy", icy()
                              .header("icy-name", "Radio X")
                              .header("icy-br", "128")
@@ -254,7 +271,6 @@ void tst_Playback::headersAndTitle()
     server.route("/moved", Response::redirect(server.url("/icy")));
     server.route("/list.pls", Response::pls(server.url("/icy")));
     server.route("/list.m3u", Response::m3u(server.url("/icy")));
-    QVERIFY(server.start());
 
     m_window->ctl<QLabel>(u"lblGenre")->setText(u"?"_s);
     play(server.url(path));
@@ -451,6 +467,7 @@ void tst_Playback::testThread()
     };
 
     QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
+    const audio::StreamHandle mainStream = m_engine->streamHandle();
     QVERIFY(m_engine->StartTestThread(QString::fromLatin1(server.url("/ok")), view()));
     QVERIFY(!m_engine->StartTestThread(QString::fromLatin1(server.url("/ok")), view()));
     QCOMPARE(beeps.count(), 1);
@@ -458,7 +475,7 @@ void tst_Playback::testThread()
     const audio::StreamHandle test = m_engine->testStreamHandle();
     QVERIFY(test != 0);
     QCOMPARE(m_engine->audio().streamVolume(test).value_or(-1), 1.0f);
-    QCOMPARE(m_engine->streamHandle(), 0u); // the main stream is not touched
+    QCOMPARE(m_engine->streamHandle(), mainStream); // the main stream is not touched
 
     steps.clear();
     QTRY_VERIFY(!m_engine->testThreadRunning());
@@ -470,16 +487,21 @@ void tst_Playback::testThread()
 
 void tst_Playback::shutDownWhileConnecting()
 {
+    // An engine of its own, shut down while its worker still connects.
+    frmNetRadio window;
+    auto engine = std::make_unique<PlaybackEngine>(&window);
+    QVERIFY(!engine->startAudio().has_value());
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     int index = 0;
-    m_engine->RadioPlay(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort()), index, {});
-    QVERIFY(m_engine->connectThreadRunning());
-    m_engine.reset(); // frees the audio engine while the worker connects
-    m_window.reset();
-    QTest::qWait(50);
+    engine->RadioPlay(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort()), index, {});
+    QVERIFY(engine->connectThreadRunning());
+    QVERIFY(silent.waitForNewConnection(5000));
+    QTRY_COMPARE(window.ctl<QLabel>(u"lblName")->text(), u"verbinde..."_s);
+    engine.reset(); // frees the audio engine while the worker connects
     QCoreApplication::processEvents();
     QVERIFY(m_boxes.isEmpty()); // its late failure is dropped
+    QCOMPARE(window.ctl<QLabel>(u"lblName")->text(), u"verbinde..."_s);
 }
 
 QTEST_MAIN(tst_Playback)
