@@ -4,7 +4,6 @@
 #include "platform/shell/shell.h"
 #include "player/ansitext.h"
 #include "platform/controls/mybutton.h"
-#include "player/codetables.h"
 #include "player/database.h"
 #include "player/frmnetradio.h"
 #include "player/recording.h"
@@ -683,20 +682,6 @@ void PlaybackEngine::showStationInfo(const StationForPlay &station)
     panel.imgLand = control<QLabel>(u"imgLand");
     panel.imgSprache = control<QLabel>(u"imgSprache");
     panel.Image1 = control<QLabel>(u"Image1");
-    panel.findCountry = [](const QString &code) -> std::optional<CodeTableEntry> {
-        const std::optional<int> row = findCountryRow(code);
-        if (!row)
-            return std::nullopt;
-        return CodeTableEntry{countryFlag(*row),
-                              CountryCodeTable[std::size_t(*row)].germanName.toString()};
-    };
-    panel.findLanguage = [](const QString &code) -> std::optional<CodeTableEntry> {
-        const std::optional<int> row = findLanguageRow(code);
-        if (!row)
-            return std::nullopt;
-        return CodeTableEntry{languageFlag(*row),
-                              LanguageCodeTable[std::size_t(*row)].pictureKey.toString()};
-    };
     ShowStationInfo(panel, station.country, station.language, station.picture);
 }
 
