@@ -4,8 +4,10 @@
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
 #include "player/frmmain.h"
+#include "player/database.h"
 #include "player/frmnetradio.h"
 #include "player/playback.h"
+#include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void soundComesOut();
     void testThread();
     void shutDownWhileConnecting();
+    void playSelectedStationAndCount();
 
 private:
     // Plays url the way the play button does after RadioPlay: waits until the
@@ -502,6 +506,73 @@ void tst_Playback::shutDownWhileConnecting()
     QCoreApplication::processEvents();
     QVERIFY(m_boxes.isEmpty()); // its late failure is dropped
     QCOMPARE(window.ctl<QLabel>(u"lblName")->text(), u"verbinde..."_s);
+}
+
+void tst_Playback::playSelectedStationAndCount()
+{
+    // Station 11 never answers, so its connect still runs when 12 is played.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.tvl"_s);
+    fixture::makeCatalogue(path, {
+        fixture::station(11, u"Elf"_s, {{u"SenderUrl"_s, u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())},
+                                        {u"Absenkung"_s, 30.0}, {u"Counter"_s, 4}}),
+        fixture::station(12, u"Zwölf"_s, {{u"Ort"_s, u"Bonn"_s}, {u"Absenkung"_s, 75.0},
+                                          {u"SenderLink"_s, u"http://zwoelf.invalid/"_s},
+                                          {u"Counter"_s, QVariant()}}),
+    });
+    setDatabasePath(path);
+    auto *list = m_window->ctl<QTreeView>(u"ListView1");
+    QStandardItemModel rows;
+    list->setModel(&rows);
+
+    ReadStationRecord(11);
+    m_engine->PlaySelectedStation(); // an empty list: nothing happens
+    QVERIFY(!m_engine->connectThreadRunning());
+
+    rows.appendRow({new QStandardItem(u"a"_s)});
+    rows.appendRow({new QStandardItem(u"b"_s)});
+    auto *preset = m_window->ctl<MyButton>(u"btnMemo(3)");
+    preset->setTogglevalue(true);
+    preset->setForecolor(QColor(0xFF, 0xFF, 0x00));
+    QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
+
+    m_engine->PlaySelectedStation();
+    QVERIFY(m_engine->connectThreadRunning());
+    QCOMPARE(int(m_knob2->Value()), 30);
+    ReadStationRecord(12);
+    m_engine->PlaySelectedStation();
+    QCOMPARE(beeps.count(), 1);
+    // The second station's steps run although only the first one connects.
+    QCOMPARE(int(m_knob2->Value()), 75);
+    QCOMPARE(text(u"lblOrt"), u"Bonn"_s);
+    QCOMPARE(m_window->ctl<MyButton>(u"btnWeb")->tag(), u"http://zwoelf.invalid/"_s);
+    QCOMPARE(m_engine->playedStationNr(), u"12"_s);
+    QVERIFY(!preset->togglevalue());
+    QCOMPARE(preset->forecolor(), QColor(0xFF, 0xFF, 0xFF));
+    QVERIFY(timer(u"tmrChart")->isActive());
+    QCOMPARE(timer(u"tmrChart")->interval(), 60000);
+    QVERIFY(timer(u"tmrProgress")->isActive());
+    QVERIFY(m_window->ctl<QWidget>(u"btnRecord")->isEnabled());
+
+    // A minute later: tmrChart's one tick counts the second station.
+    m_engine->CountPlay();
+    QVERIFY(!timer(u"tmrChart")->isActive());
+    db::Database database;
+    QVERIFY(database.open(path, db::Sharing::Shared, db::Access::ReadOnly));
+    db::Recordset row;
+    QVERIFY(row.open(database, u"SELECT nr, Counter, zuletzt FROM liste ORDER BY nr"_s,
+                     db::RecordsetKind::Snapshot));
+    QCOMPARE(row.value(u"Counter")->toInt(), 4); // 11 is not counted
+    QCOMPARE(row.value(u"zuletzt")->toString(), QString());
+    QVERIFY(row.moveNext());
+    QVERIFY(row.value(u"Counter")->isNull()); // a Null count stays Null
+    static const QRegularExpression stamp(u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
+    QVERIFY(stamp.match(row.value(u"zuletzt")->toString()).hasMatch());
+    row.close();
+    database.close();
+    list->setModel(nullptr);
 }
 
 QTEST_MAIN(tst_Playback)
