@@ -132,6 +132,7 @@ frmAboutKnob::frmAboutKnob(QWidget *parent)
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAboutKnob::cmdOK_Click);
+    cmdOK->setFocus();
 
     Form_Load();
 }

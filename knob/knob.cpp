@@ -114,6 +114,8 @@ void Knob::UserControl_Initialize()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::SizeVerCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The 75-twip rule holds for hidden knobs too, which get no resize event.
+    setMinimumSize(MinimumSidePixels, MinimumSidePixels);
     resize(42, 42);
 }
 

@@ -22,6 +22,8 @@ struct LanguageCodeRow {
     QStringView code;        // ISO 639-2/B code, lower case; row 0 holds "Sprache"
     int landIndex;           // index into frmBilder's imgLand; -1: the placeholder's imgSprache
     QStringView pictureKey;  // also the German name shown to the user
+
+    [[nodiscard]] constexpr QStringView germanName() const { return pictureKey; }
 };
 
 inline constexpr std::array<CountryCodeRow, 17> CountryCodeTable{{

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <vector>
 
@@ -63,24 +65,104 @@ bool isAscii(const char *s, int n)
     return std::all_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The primary key of a text: folded base letters. Decomposition gives the
-// base letter of an umlaut or accent; "ß" folds to "ss" by itself.
-void appendPrimary(std::u32string &out, char32_t c)
+// Decodes one code point of UTF-8; malformed bytes stand for themselves.
+char32_t nextCodePoint(const unsigned char *&s, const unsigned char *end)
 {
-    const QString folded = QString::fromUcs4(&c, 1).toCaseFolded();
-    for (const char32_t f : folded.toUcs4()) {
-        const QString decomposed = QChar::decomposition(f);
-        if (!decomposed.isEmpty() && QChar::decompositionTag(f) == QChar::Canonical)
-            out.push_back(decomposed.at(0).unicode());
-        else
-            out.push_back(f);
+    const unsigned char b = *s++;
+    if (b < 0x80)
+        return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t c = b & (0x3F >> extra);
+    if (extra == 0 || end - s < extra)
+        return b;
+    for (; extra > 0; --extra) {
+        if ((*s & 0xC0) != 0x80)
+            return b;
+        c = (c << 6) | (*s++ & 0x3F);
     }
+    return c;
 }
 
-int compareSequences(const std::u32string &a, const std::u32string &b)
+// The primary key of a character: folded to lower case, then its base
+// letter ("Ä" gives "a"); "ß" folds to "ss". At most two code points.
+struct Primary {
+    char32_t c[2];
+    int n;
+};
+
+Primary computePrimary(char32_t c)
 {
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    Primary p{{0, 0}, 0};
+    const QString folded = QString::fromUcs4(&c, 1).toCaseFolded();
+    for (const char32_t f : folded.toUcs4()) {
+        if (p.n == 2)
+            break;
+        const QString decomposed = QChar::decomposition(f);
+        p.c[p.n++] = (!decomposed.isEmpty() && QChar::decompositionTag(f) == QChar::Canonical)
+                         ? char32_t(decomposed.at(0).unicode())
+                         : f;
+    }
+    return p;
+}
+
+Primary primaryOf(char32_t c)
+{
+    if (c < 0x80)
+        return Primary{{foldAscii(static_cast<unsigned char>(c)), 0}, 1};
+    // Latin letters cover nearly every name; their keys are worked out once.
+    static const std::vector<Primary> table = [] {
+        std::vector<Primary> t(0x250);
+        for (char32_t i = 0; i < 0x250; ++i)
+            t[i] = computePrimary(i);
+        return t;
+    }();
+    return c < 0x250 ? table[c] : computePrimary(c);
+}
+
+// Walks a UTF-8 text as its sequence of primary code points.
+class PrimaryWalk
+{
+public:
+    PrimaryWalk(const char *s, int n)
+        : m_s(reinterpret_cast<const unsigned char *>(s))
+        , m_end(m_s + n)
+    {
+    }
+    bool next(char32_t *out)
+    {
+        if (m_i >= m_p.n) {
+            if (m_s >= m_end)
+                return false;
+            m_p = primaryOf(nextCodePoint(m_s, m_end));
+            m_i = 0;
+            if (m_p.n == 0)
+                return next(out);
+        }
+        *out = m_p.c[m_i++];
+        return true;
+    }
+
+private:
+    const unsigned char *m_s;
+    const unsigned char *m_end;
+    Primary m_p{{0, 0}, 0};
+    int m_i = 0;
+};
+
+template<typename Key>
+int compareWalks(const char *a, int aSize, const char *b, int bSize, Key key)
+{
+    const auto *pa = reinterpret_cast<const unsigned char *>(a);
+    const auto *pb = reinterpret_cast<const unsigned char *>(b);
+    const auto *ea = pa + aSize;
+    const auto *eb = pb + bSize;
+    while (pa < ea && pb < eb) {
+        const char32_t ca = key(nextCodePoint(pa, ea));
+        const char32_t cb = key(nextCodePoint(pb, eb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return (pa < ea) ? 1 : (pb < eb) ? -1 : 0;
 }
 
 } // namespace
@@ -95,28 +177,9 @@ bool likeMatch(QStringView pattern, QStringView text, char32_t escape)
 
 int germanCompare(QStringView a, QStringView b)
 {
-    std::u32string pa;
-    std::u32string pb;
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    for (const uint c : ua)
-        appendPrimary(pa, c);
-    for (const uint c : ub)
-        appendPrimary(pb, c);
-    if (const int c = compareSequences(pa, pb))
-        return c;
-    // Equal base letters: the folded text puts "a" before "ä".
-    std::u32string fa;
-    std::u32string fb;
-    for (const uint c : ua)
-        fa.push_back(foldCodePoint(c));
-    for (const uint c : ub)
-        fb.push_back(foldCodePoint(c));
-    if (const int c = compareSequences(fa, fb))
-        return c;
-    // Only case left: upper case first, as the code points have it.
-    const int c = QStringView(a).compare(b, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return germanCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
 }
 
 bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int textSize, char32_t escape)
@@ -132,25 +195,28 @@ bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int t
 
 int germanCompareUtf8(const char *a, int aSize, const char *b, int bSize)
 {
-    if (isAscii(a, aSize) && isAscii(b, bSize)) {
-        // Same three levels as germanCompare: ASCII has no umlauts, so the
-        // primary and secondary keys are both the lower-case text.
-        const int n = std::min(aSize, bSize);
-        for (int i = 0; i < n; ++i) {
-            const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
-            const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
+    if (aSize == 0 || bSize == 0)
+        return (aSize > 0) - (bSize > 0);
+    // First the base letters without case; then, for texts equal there, the
+    // letters folded ("a" before "ä"); then case (upper first).
+    PrimaryWalk wa(a, aSize);
+    PrimaryWalk wb(b, bSize);
+    for (;;) {
+        char32_t ca = 0;
+        char32_t cb = 0;
+        const bool ha = wa.next(&ca);
+        const bool hb = wb.next(&cb);
+        if (!ha || !hb) {
+            if (ha != hb)
+                return ha ? 1 : -1;
+            break;
         }
-        if (aSize != bSize)
-            return aSize < bSize ? -1 : 1;
-        for (int i = 0; i < n; ++i) {
-            if (a[i] != b[i])
-                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-        }
-        return 0;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    return germanCompare(QString::fromUtf8(a, aSize), QString::fromUtf8(b, bSize));
+    if (const int c = compareWalks(a, aSize, b, bSize, foldCodePoint))
+        return c;
+    return compareWalks(a, aSize, b, bSize, [](char32_t c) { return c; });
 }
 
 } // namespace tonvista::db

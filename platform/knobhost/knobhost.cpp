@@ -28,7 +28,22 @@ QVariantMap::const_iterator StoredPropertyBag::find(const QString &name) const
 QVariant StoredPropertyBag::ReadProperty(const QString &name, const QVariant &defaultValue) const
 {
     const auto it = find(name);
-    return it != m_values.cend() ? it.value() : defaultValue;
+    if (it == m_values.cend())
+        return defaultValue;
+    // Window definitions write colours as hexadecimal text: "&H404040" or
+    // "&H8000000F&".
+    if (it.value().typeId() == QMetaType::QString) {
+        QStringView text = it.value().toString();
+        if (text.startsWith(u"&H", Qt::CaseInsensitive)) {
+            text = text.mid(2);
+            if (text.endsWith(u'&'))
+                text.chop(1);
+            bool ok = false;
+            const qulonglong number = text.toULongLong(&ok, 16);
+            return ok && number <= 0xFFFFFFFFu ? QVariant(qlonglong(number)) : it.value();
+        }
+    }
+    return it.value();
 }
 
 void StoredPropertyBag::WriteProperty(const QString &name, const QVariant &value, const QVariant &defaultValue)

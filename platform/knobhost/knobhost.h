@@ -15,6 +15,7 @@
 namespace tonvista {
 
 // A window definition's stored values of one control, names in any case.
+// Values may be numbers or their text; "&H..." texts are hexadecimal.
 class StoredPropertyBag final : public Rundial::PropertyBag
 {
 public:
@@ -78,7 +79,8 @@ public:
 
     // A knob named `name`, a child of `parent` at `placePixels`, restored
     // from `storedProperties` (the window definition's values; bag names
-    // in any case). nullptr when the library cannot be loaded.
+    // in any case; numbers or text as the definition holds them, colours
+    // also as "&H404040"). nullptr when the library cannot be loaded.
     [[nodiscard]] Knob *createKnob(QWidget *parent, const QString &name, const QRect &placePixels,
                                    const QVariantMap &storedProperties);
 

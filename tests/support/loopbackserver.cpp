@@ -115,6 +115,8 @@ Response Response::m3u(const QByteArray &streamUrl)
 
 QByteArray Response::head() const
 {
+    if (m_status.isEmpty() && m_headers.isEmpty())
+        return {};
     QByteArray out = m_status + "\r\n";
     for (const auto &[name, value] : m_headers)
         out += name + ':' + value + "\r\n";

@@ -37,6 +37,8 @@ namespace tonvista::testsupport {
 class Response
 {
 public:
+    // An empty status line without headers sends no head at all: a server
+    // that accepts and says nothing, or whose head raw() writes.
     explicit Response(QByteArray statusLine = QByteArrayLiteral("HTTP/1.0 200 OK"));
 
     // Sends "name:value" exactly (no blank added after the colon).
