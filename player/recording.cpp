@@ -1,11 +1,14 @@
 #include "player/recording.h"
 
+#include "platform/controls/mybutton.h"
+#include "platform/controls/olecolor.h"
 #include "platform/shell/shell.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -15,8 +18,8 @@ namespace {
 // Linux file names hold at most 255 bytes.
 constexpr qsizetype MaxFileNameBytes = 255;
 
-const QColor CaptionGrey(0xE0, 0xE0, 0xE0);
-const QColor CaptionRed(0xFF, 0x00, 0x00);
+const QColor CaptionGrey = oleColor(0xE0E0E0);
+const QColor CaptionRed = oleColor(0x0000FF);
 
 void setCaptionLook(QLabel *label, const QColor &colour, int pointSize)
 {
@@ -196,6 +199,24 @@ QString RecordingFileNameFor(const QString &folder, const QString &title, const 
     const QString tail = u".mp3"_s;
     const qsizetype room = MaxFileNameBytes - QFile::encodeName(head + tail).size();
     return folder + head + shortenToBytes(RemoveInvalidFileNameChars(title), room) + tail;
+}
+
+void ToggleRecording(MyButton *btnRecord, QLabel *label4, QTimer *tmrRecord)
+{
+    if (btnRecord->togglevalue()) {
+        Recording::instance().setRecordRequested(true);
+        btnRecord->setToolTip(u"Aufnahme beenden"_s);
+        tmrRecord->start();
+        // The colour stays until the first blink.
+        QFont font = label4->font();
+        font.setPointSize(12);
+        label4->setFont(font);
+    } else {
+        Recording::instance().setRecordRequested(false);
+        btnRecord->setToolTip(u"Aufnahme starten"_s);
+        tmrRecord->stop();
+        setCaptionLook(label4, CaptionGrey, 8);
+    }
 }
 
 void OpenRecordingsFolder()

@@ -13,6 +13,8 @@ class QTimer;
 
 namespace tonvista {
 
+class MyButton;
+
 // The program-wide recording state and its one file writer. The stream's
 // bytes go unchanged into one MP3 file per title in the recordings folder.
 class Recording final {
@@ -77,6 +79,11 @@ private:
 // file name is shortened at a character boundary.
 [[nodiscard]] QString RecordingFileNameFor(const QString &folder, const QString &title,
                                            const QDateTime &now);
+
+// The record button's click: the toggle state it has now switches
+// recording on or off, with the button's tooltip, the blink timer and the
+// caption's look.
+void ToggleRecording(MyButton *btnRecord, QLabel *label4, QTimer *tmrRecord);
 
 // The recordings folder in the desktop's file manager.
 void OpenRecordingsFolder();

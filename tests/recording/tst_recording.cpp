@@ -2,6 +2,7 @@
 // the test hands chunks, title changes and switch clicks to the recording in
 // the order a stream would and checks the files on disk.
 
+#include "platform/controls/mybutton.h"
 #include "player/clsfileio.h"
 #include "player/recording.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void longTitleFitsAFileName_data();
     void longTitleFitsAFileName();
 
+    void toggleRecording();
     void blinkRecordCaption_data();
     void blinkRecordCaption();
     void openRecordingsFolder();
@@ -509,6 +512,41 @@ void RecordingTest::longTitleFitsAFileName()
     QVERIFY(QFile::encodeName(name).size() <= 255);
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void RecordingTest::toggleRecording()
+{
+    tonvista::MyButton btnRecord;
+    btnRecord.setToggleMode(true);
+    btnRecord.setToolTip(u"Aufnahme starten"_s);
+    btnRecord.resize(40, 40);
+    QLabel label4(u"Aufnahme"_s);
+    QPalette palette = label4.palette();
+    palette.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    label4.setPalette(palette);
+    QTimer tmrRecord;
+    tmrRecord.setInterval(300);
+    connect(&btnRecord, &QAbstractButton::clicked, this,
+            [&] { tonvista::ToggleRecording(&btnRecord, &label4, &tmrRecord); });
+    Recording &recording = Recording::instance();
+
+    QTest::mouseClick(&btnRecord, Qt::LeftButton);
+    QVERIFY(recording.recordRequested());
+    QCOMPARE(btnRecord.toolTip(), u"Aufnahme beenden"_s);
+    QVERIFY(tmrRecord.isActive());
+    QCOMPARE(tmrRecord.interval(), 300);
+    QCOMPARE(label4.font().pointSize(), 12);
+    QCOMPARE(label4.palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0xE0));
+
+    // Mid-blink: red and large, then released.
+    tonvista::BlinkRecordCaption(&label4);
+    QCOMPARE(label4.palette().color(QPalette::WindowText), QColor(Qt::red));
+    QTest::mouseClick(&btnRecord, Qt::LeftButton);
+    QVERIFY(!recording.recordRequested());
+    QCOMPARE(btnRecord.toolTip(), u"Aufnahme starten"_s);
+    QVERIFY(!tmrRecord.isActive());
+    QCOMPARE(label4.font().pointSize(), 8);
+    QCOMPARE(label4.palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0xE0));
 }
 
 void RecordingTest::blinkRecordCaption_data()
