@@ -195,6 +195,7 @@ struct Transfer
             return true;
         }
         icy = true;
+        lines.clear(); // a redirect's head came before this answer
         for (QByteArray line : icyHead.left(end).split('\n')) {
             if (line.endsWith('\r'))
                 line.chop(1);

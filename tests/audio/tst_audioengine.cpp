@@ -93,6 +93,7 @@ private Q_SLOTS:
     void silenceTimeOut();
     void bufferPositions();
     void closeEarlyEndsStream();
+    void undecodableDataEnds();
     void slowServerFillsGradually();
     void badHandles();
     void proxy_data();
@@ -178,7 +179,7 @@ void TestAudioEngine::headerTags()
 // fires once per change and the tag holds the raw text.
 void TestAudioEngine::metadata()
 {
-    const QByteArray a = "StreamTitle='Artist - Song';StreamUrl='';";
+    const QByteArray a = "StreamTitle='Artist - Caf\xE9';StreamUrl='';"; // Latin-1 kept as sent
     const QByteArray b = "StreamTitle='A;B';";
     const QByteArray audio = bytes(4000);
     LoopbackServer server;
@@ -274,6 +275,7 @@ void TestAudioEngine::follows()
     if (head.isNull())
         head = m_engine.tags(h, TagType::IcyHeaders);
     QVERIFY(lines(head).contains("icy-name:Target"));
+    QCOMPARE(lines(head).first(), kind == "redirect-icy" ? QByteArray("ICY 200 OK") : QByteArray("HTTP/1.0 200 OK"));
     QTRY_COMPARE(rec.read(&Recorder::data), body);
     QCOMPARE(rec.read(&Recorder::headerBlocks).size(), 1);
     QCOMPARE(server.requests().size(), requests);
@@ -401,6 +403,27 @@ void TestAudioEngine::closeEarlyEndsStream()
     QCOMPARE(AudioEngine::lastError(), ErrorCode::BadHandle);
     QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
     QVERIFY(!m_engine.freeStream(h));
+}
+
+// A station that answers 200 with something that is not audio (an HTML
+// page): playing it ends the stream instead of hanging.
+void TestAudioEngine::undecodableDataEnds()
+{
+    LoopbackServer server;
+    server.route("/html", Response("HTTP/1.1 200 OK").header("Content-Type", "text/html")
+                              .body("<html><body>" + QByteArray(5000, 'x') + "</body></html>"));
+    QVERIFY(server.start());
+    const StreamHandle h = m_engine.createStream(server.url("/html"));
+    QVERIFY(h != 0);
+    std::atomic<int> ends = 0;
+    QVERIFY(m_engine.setSync(h, SyncType::End, 0,
+                             [](SyncHandle, StreamHandle, std::uint32_t, void *user) {
+                                 ++*static_cast<std::atomic<int> *>(user);
+                             },
+                             &ends));
+    QVERIFY(m_engine.play(h));
+    QTRY_COMPARE(ends.load(), 1);
+    QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
 }
 
 void TestAudioEngine::slowServerFillsGradually()
