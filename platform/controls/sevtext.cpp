@@ -1,0 +1,369 @@
+#include "platform/controls/sevtext.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace tonvista {
+
+namespace {
+constexpr int PictureKeyRole = Qt::UserRole + 1;
+
+// Popups take the focus for a moment; that is no new focus for the field.
+bool isPopupReason(const QEvent *event)
+{
+    return static_cast<const QFocusEvent *>(event)->reason() == Qt::PopupFocusReason;
+}
+} // namespace
+
+sevText::sevText(QWidget *parent)
+    : QWidget(parent)
+    , m_captionStart(0x60, 0x60, 0x60)
+    , m_captionEnd(0x40, 0x40, 0x40)
+    , m_captionFore(0xE0, 0xE0, 0xE0)
+    , m_fore(0xE0, 0xE0, 0xE0)
+    , m_back(0x40, 0x40, 0x40)
+    , m_border(0xE0, 0xE0, 0xE0)
+    , m_marker(0xE0, 0xE0, 0xE0)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    rebuildEditor();
+}
+
+sevText::~sevText() = default;
+
+void sevText::setStyle(int style)
+{
+    const int s = (style == DropDown || style == PictureDropDown) ? style : TextField;
+    if (s == m_style)
+        return;
+    const QString keep = text();
+    const bool wasCombo = m_combo != nullptr;
+    m_style = s;
+    if (wasCombo != (s != TextField))
+        rebuildEditor();
+    setText(keep);
+}
+
+void sevText::rebuildEditor()
+{
+    delete m_edit;
+    delete m_combo;
+    m_edit = nullptr;
+    m_combo = nullptr;
+    QWidget *editor = nullptr;
+    if (m_style == TextField) {
+        m_edit = new QLineEdit(this);
+        m_edit->setFrame(false);
+        connect(m_edit, &QLineEdit::textChanged, this, &sevText::textChanged);
+        m_edit->installEventFilter(this);
+        editor = m_edit;
+    } else {
+        m_combo = new QComboBox(this);
+        m_combo->setEditable(true);
+        m_combo->setFrame(false);
+        m_combo->setInsertPolicy(QComboBox::NoInsert);
+        m_combo->setCompleter(nullptr);
+        QLineEdit *le = m_combo->lineEdit();
+        le->setReadOnly(true);
+        le->installEventFilter(this);
+        m_combo->installEventFilter(this);
+        connect(le, &QLineEdit::textChanged, this, &sevText::textChanged);
+        connect(m_combo, &QComboBox::activated, this, [this] {
+            if (!m_readOnly)
+                Q_EMIT selectionChange();
+        });
+        // The chosen entry's picture leads the text, as in the list.
+        auto *pictureAction = new QAction(le);
+        le->addAction(pictureAction, QLineEdit::LeadingPosition);
+        pictureAction->setVisible(false);
+        connect(m_combo, &QComboBox::currentIndexChanged, pictureAction, [this, pictureAction](int index) {
+            const QPixmap pm = m_style == PictureDropDown && index >= 0
+                                   ? m_pictures.value(itemPictureKey(index)) : QPixmap();
+            pictureAction->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+            pictureAction->setVisible(!pm.isNull());
+        });
+        connect(le, &QLineEdit::textEdited, pictureAction, [pictureAction] { pictureAction->setVisible(false); });
+        editor = m_combo;
+    }
+    editor->setFont(font());
+    setFocusProxy(editor);
+    setMaxLength(m_maxLength);
+    setAlignment(m_alignment);
+    setReadOnly(m_readOnly);
+    applyColours();
+    layoutEditor();
+    editor->show();
+}
+
+QString sevText::text() const
+{
+    if (m_edit)
+        return m_edit->text();
+    return m_combo->currentText();
+}
+
+void sevText::setText(const QString &text)
+{
+    if (m_edit) {
+        m_edit->setText(text);
+        return;
+    }
+    // Shows the entry of that text when there is one, else the bare text.
+    const int index = m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(index);
+    m_combo->setEditText(text);
+    // The picture follows the index; the blocker held its signal back.
+    for (QAction *a : m_combo->lineEdit()->actions()) {
+        const QPixmap pm = m_style == PictureDropDown && index >= 0
+                               ? m_pictures.value(itemPictureKey(index)) : QPixmap();
+        a->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+        a->setVisible(!pm.isNull());
+    }
+    Q_EMIT textChanged(text);
+}
+
+void sevText::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    if (m_captionWidth == 0 && !caption.isEmpty())
+        m_captionWidth = fontMetrics().horizontalAdvance(caption) + 8;
+    layoutEditor();
+    update();
+}
+
+void sevText::setCaptionWidth(int pixels)
+{
+    m_captionWidth = qMax(0, pixels);
+    layoutEditor();
+    update();
+}
+
+void sevText::setCaptionColors(const QColor &gradientStart, const QColor &gradientEnd)
+{
+    m_captionStart = gradientStart;
+    m_captionEnd = gradientEnd;
+    update();
+}
+
+void sevText::setCaptionForeColor(const QColor &colour)
+{
+    m_captionFore = colour;
+    update();
+}
+
+void sevText::setMaxLength(int length)
+{
+    m_maxLength = qMax(0, length);
+    QLineEdit *le = m_edit ? m_edit : m_combo->lineEdit();
+    le->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+}
+
+void sevText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    QLineEdit *le = m_edit ? m_edit : m_combo->lineEdit();
+    le->setAlignment(alignment);
+}
+
+void sevText::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (m_edit)
+        m_edit->setReadOnly(readOnly);
+}
+
+void sevText::setForeColor(const QColor &colour)
+{
+    m_fore = colour;
+    applyColours();
+}
+
+void sevText::setBackColor(const QColor &colour)
+{
+    m_back = colour;
+    applyColours();
+}
+
+void sevText::setBorderColor(const QColor &colour)
+{
+    m_border = colour;
+    update();
+}
+
+void sevText::setMarkerColor(const QColor &colour)
+{
+    m_marker = colour;
+    update();
+}
+
+void sevText::applyColours()
+{
+    QPalette pal = palette();
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        pal.setColor(role, m_back);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::PlaceholderText})
+        pal.setColor(role, m_fore);
+    pal.setColor(QPalette::Highlight, m_fore);
+    pal.setColor(QPalette::HighlightedText, m_back);
+    setPalette(pal);
+    QWidget *editor = m_edit ? static_cast<QWidget *>(m_edit) : m_combo;
+    editor->setPalette(pal);
+    editor->setAutoFillBackground(true);
+    if (m_combo)
+        m_combo->view()->setPalette(pal);
+    update();
+}
+
+void sevText::addPicture(const QString &key, const QPixmap &picture)
+{
+    m_pictures.insert(key, picture);
+}
+
+void sevText::addItem(const QString &text, int position, const QString &pictureKey)
+{
+    if (!m_combo)
+        return;
+    const int at = (position < 0 || position > m_combo->count()) ? m_combo->count() : position;
+    const QString shown = m_combo->lineEdit()->text();
+    const int shownIndex = m_combo->currentIndex();
+    const QSignalBlocker block(m_combo);
+    const QPixmap pm = m_style == PictureDropDown ? m_pictures.value(pictureKey) : QPixmap();
+    if (pm.isNull())
+        m_combo->insertItem(at, text);
+    else
+        m_combo->insertItem(at, QIcon(pm), text);
+    m_combo->setItemData(at, pictureKey, PictureKeyRole);
+    // Adding an entry never changes what the field shows.
+    m_combo->setCurrentIndex(shownIndex >= at && shownIndex >= 0 ? shownIndex + 1 : shownIndex);
+    m_combo->setEditText(shown);
+}
+
+void sevText::clearItems()
+{
+    if (!m_combo)
+        return;
+    const QString shown = text();
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    m_combo->setEditText(shown);
+}
+
+int sevText::count() const
+{
+    return m_combo ? m_combo->count() : 0;
+}
+
+QString sevText::itemText(int index) const
+{
+    return m_combo ? m_combo->itemText(index) : QString();
+}
+
+QString sevText::itemPictureKey(int index) const
+{
+    return m_combo ? m_combo->itemData(index, PictureKeyRole).toString() : QString();
+}
+
+int sevText::currentIndex() const
+{
+    if (!m_combo)
+        return -1;
+    const int i = m_combo->currentIndex();
+    return (i >= 0 && m_combo->itemText(i) == m_combo->currentText()) ? i : -1;
+}
+
+void sevText::setCurrentIndex(int index)
+{
+    if (!m_combo || index < 0 || index >= m_combo->count())
+        return;
+    setText(m_combo->itemText(index));
+}
+
+QSize sevText::sizeHint() const
+{
+    return QSize(m_captionWidth + 120, fontMetrics().height() + 6);
+}
+
+QRect sevText::fieldRect() const
+{
+    return rect().adjusted(m_caption.isEmpty() ? 0 : m_captionWidth, 0, 0, 0);
+}
+
+void sevText::layoutEditor()
+{
+    QWidget *editor = m_edit ? static_cast<QWidget *>(m_edit) : m_combo;
+    if (editor)
+        editor->setGeometry(fieldRect().adjusted(1, 1, -1, -1));
+}
+
+void sevText::resizeEvent(QResizeEvent *)
+{
+    layoutEditor();
+}
+
+void sevText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_caption.isEmpty() && m_captionWidth > 0) {
+        const QRect cap(0, 0, m_captionWidth, height());
+        QLinearGradient g(cap.topLeft(), cap.topRight());
+        g.setColorAt(0.0, m_captionStart);
+        g.setColorAt(1.0, m_captionEnd);
+        p.fillRect(cap, g);
+        p.setPen(m_border);
+        p.drawRect(cap.adjusted(0, 0, -1, -1));
+        p.setPen(m_captionFore);
+        p.setFont(font());
+        p.drawText(cap.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    }
+    const QRect field = fieldRect();
+    p.fillRect(field, m_back);
+    p.setPen(m_marker);
+    p.drawRect(field.adjusted(0, 0, -1, -1));
+}
+
+bool sevText::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (!isPopupReason(event) && !property("_focusInside").toBool()) {
+            setProperty("_focusInside", true);
+            Q_EMIT gotFocus();
+        }
+        break;
+    case QEvent::FocusOut:
+        if (!isPopupReason(event)) {
+            QWidget *now = QApplication::focusWidget();
+            setProperty("_focusInside", now && (now == this || isAncestorOf(now)));
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress)
+            Q_EMIT keyDown(k->key(), int(k->modifiers()));
+        else if (!k->isAutoRepeat())
+            Q_EMIT keyUp(k->key(), int(k->modifiers()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        // A drop-down list opens wherever it is clicked.
+        if (m_combo && watched == m_combo->lineEdit()) {
+            if (!m_readOnly)
+                m_combo->showPopup();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tonvista

@@ -1,0 +1,754 @@
+#include "platform/db/database.h"
+
+#include "platform/db/textcompare.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista::db {
+namespace {
+
+struct ConnectionCloser {
+    void operator()(sqlite3 *handle) const { sqlite3_close_v2(handle); }
+};
+using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// The advisory lock that gives the open modes their meaning, also between
+// two opens in one process: flock belongs to the open file description.
+class FileLock final
+{
+public:
+    FileLock() = default;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock() { release(); }
+
+    bool acquire(const QString &path, Sharing sharing, QString *error)
+    {
+        release();
+        const QByteArray native = path.toLocal8Bit();
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = u"cannot open %1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        const int operation = (sharing == Sharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        if (::flock(fd, operation) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            *error = saved == EWOULDBLOCK ? u"%1 is in use by another connection"_s.arg(path)
+                                          : u"cannot lock %1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(saved)));
+            return false;
+        }
+        m_fd = fd;
+        return true;
+    }
+
+    void release()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+bool isNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+}
+
+int bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
+{
+    if (isNullValue(value))
+        return sqlite3_bind_null(statement, position);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, position, value.toBool() ? 1 : 0);
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, position, static_cast<sqlite3_int64>(value.toULongLong()));
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, position, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(statement, position, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(statement, column);
+        return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // like(pattern, text [, escape]): the order in which SQLite calls it.
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    char32_t escape = 0;
+    if (argc == 3) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])),
+                                            sqlite3_value_bytes(argv[2]));
+        const QList<uint> ucs = e.toUcs4();
+        if (ucs.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = ucs.front();
+    }
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int patternSize = sqlite3_value_bytes(argv[0]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int textSize = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(context, likeMatchUtf8(pattern, patternSize, text, textSize, escape) ? 1 : 0);
+}
+
+int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
+{
+    return germanCompareUtf8(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
+}
+
+QString sqliteError(sqlite3 *handle)
+{
+    return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Database
+
+struct Database::Private {
+    ConnectionHandle connection;
+    FileLock lock;
+    bool writable = false;
+    qint64 changedRows = 0;
+    QString error;
+    std::vector<Recordset *> recordsets;
+
+    bool prepare(const QString &sql, const QVariantList &params, StatementHandle *out)
+    {
+        if (!connection) {
+            error = u"database is not open"_s;
+            return false;
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(connection.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
+            error = sqliteError(connection.get());
+            sqlite3_finalize(raw);
+            return false;
+        }
+        StatementHandle statement(raw);
+        if (!statement) {
+            error = u"empty statement"_s;
+            return false;
+        }
+        // One statement per call: a second one would run unbound and unseen.
+        for (const char *c = tail; c && *c; ++c) {
+            if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') {
+                error = u"more than one statement"_s;
+                return false;
+            }
+        }
+        if (sqlite3_bind_parameter_count(statement.get()) != params.size()) {
+            error = u"statement takes %1 values, %2 given"_s.arg(sqlite3_bind_parameter_count(statement.get()))
+                        .arg(params.size());
+            return false;
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            if (bindValue(statement.get(), i + 1, params.at(i)) != SQLITE_OK) {
+                error = sqliteError(connection.get());
+                return false;
+            }
+        }
+        *out = std::move(statement);
+        return true;
+    }
+
+    bool run(const char *sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(connection.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            error = message ? QString::fromUtf8(message) : sqliteError(connection.get());
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    }
+};
+
+Database::Database()
+    : d(std::make_unique<Private>())
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString &path, Sharing sharing, Access access)
+{
+    if (d->connection) {
+        d->error = u"database is already open"_s;
+        return false;
+    }
+    d->error.clear();
+    if (!d->lock.acquire(path, sharing, &d->error))
+        return false;
+
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    ConnectionHandle connection(raw);
+    if (rc != SQLITE_OK) {
+        d->error = sqliteError(connection.get());
+        d->lock.release();
+        return false;
+    }
+    d->connection = std::move(connection);
+    sqlite3 *db = d->connection.get();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_collation(db, "GERMAN", SQLITE_UTF8, nullptr, germanCollation);
+
+    // Reading the schema is what tells a database file from any other file.
+    bool ok = d->run("SELECT count(*) FROM sqlite_schema");
+    if (ok && access == Access::Writable) {
+        // Each statement commits by itself, so a stored row stays stored
+        // whatever happens next. WAL with NORMAL sync makes that commit one
+        // append to the log without a flush: microseconds per station row,
+        // and it survives the program being killed (the log is replayed at
+        // the next open; only a power cut may lose the last commits).
+        ok = d->run("PRAGMA journal_mode=WAL") && d->run("PRAGMA synchronous=NORMAL");
+    }
+    if (!ok) {
+        const QString error = d->error;
+        d->connection.reset();
+        d->lock.release();
+        d->error = error;
+        return false;
+    }
+    d->writable = access == Access::Writable;
+    return true;
+}
+
+bool Database::createFile(const QString &path, QString *error)
+{
+    const QByteArray native = path.toLocal8Bit();
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error)
+            *error = u"cannot create %1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    // An empty file is a valid empty database; writing the header makes it
+    // recognisable as one from the first open on.
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    ConnectionHandle connection(raw);
+    if (rc != SQLITE_OK || sqlite3_exec(raw, "PRAGMA user_version=0; VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqliteError(raw);
+        connection.reset();
+        ::unlink(native.constData());
+        return false;
+    }
+    return true;
+}
+
+bool Database::closeAsSingleFile()
+{
+    while (!d->recordsets.empty())
+        d->recordsets.back()->close();
+    if (!d->connection || !d->writable) {
+        d->error = u"database is not open for writing"_s;
+        return false;
+    }
+    const bool ok = d->run("PRAGMA journal_mode=DELETE") && d->run("VACUUM");
+    const QString error = d->error;
+    close();
+    d->error = error;
+    return ok;
+}
+
+bool Database::isOpen() const
+{
+    return bool(d->connection);
+}
+
+bool Database::isWritable() const
+{
+    return d->connection && d->writable;
+}
+
+bool Database::execute(const QString &sql, const QVariantList &params)
+{
+    StatementHandle statement;
+    if (!d->prepare(sql, params, &statement))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        d->error = sqliteError(d->connection.get());
+        return false;
+    }
+    d->changedRows = sqlite3_changes64(d->connection.get());
+    return true;
+}
+
+qint64 Database::changedRows() const
+{
+    return d->changedRows;
+}
+
+bool Database::close()
+{
+    // Recordsets die with their database, as the program closes them first
+    // anyway; this keeps a forgotten one from outliving the connection.
+    while (!d->recordsets.empty())
+        d->recordsets.back()->close();
+    if (!d->connection)
+        return true;
+    // A statement still pending in the connection would keep it open.
+    const bool ok = sqlite3_get_autocommit(d->connection.get()) != 0;
+    if (!ok) {
+        d->run("ROLLBACK");
+        d->error = u"an unfinished transaction was rolled back"_s;
+    }
+    d->connection.reset();
+    d->lock.release();
+    d->writable = false;
+    return ok;
+}
+
+QString Database::lastError() const
+{
+    return d->error;
+}
+
+// ---------------------------------------------------------------- Recordset
+
+struct Recordset::Private {
+    enum class Change { None, Editing, Adding };
+
+    Database *database = nullptr;
+    Recordset *owner = nullptr;
+    RecordsetKind kind = RecordsetKind::Snapshot;
+    QStringList names;
+    QString error;
+
+    // A snapshot on a read-only connection steps its statement: nobody can
+    // change the file while the exclusive lock holds. Everything else is
+    // read into memory at the open.
+    StatementHandle cursor;
+    bool lazy = false;
+    bool cursorOnRow = false;
+
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<sqlite3_int64> rowIds;
+    std::size_t current = 0;
+
+    QString table;
+    QStringList columns; // the table's own names of the fields, for writes
+    Change change = Change::None;
+    std::vector<std::optional<QVariant>> pending;
+
+    bool onRow() const { return lazy ? cursorOnRow : current < rows.size(); }
+
+    bool step()
+    {
+        const int rc = sqlite3_step(cursor.get());
+        cursorOnRow = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            error = sqliteError(database->d->connection.get());
+            return false;
+        }
+        return true;
+    }
+
+    void unregister()
+    {
+        if (!database)
+            return;
+        auto &list = database->d->recordsets;
+        list.erase(std::remove(list.begin(), list.end(), owner), list.end());
+        database = nullptr;
+    }
+
+    bool reloadRow(std::size_t index)
+    {
+        StatementHandle statement;
+        const QString sql = u"SELECT * FROM %1 WHERE _rowid_ = ?"_s.arg(quoteIdentifier(table));
+        if (!database->d->prepare(sql, {QVariant(qlonglong(rowIds[index]))}, &statement)) {
+            error = database->d->error;
+            return false;
+        }
+        if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+            error = sqliteError(database->d->connection.get());
+            return false;
+        }
+        auto &row = rows[index];
+        const int count = sqlite3_column_count(statement.get());
+        for (int i = 0; i < count; ++i) {
+            const QString origin = QString::fromUtf8(sqlite3_column_name(statement.get(), i));
+            for (int f = 0; f < columns.size(); ++f) {
+                if (columns.at(f).compare(origin, Qt::CaseInsensitive) == 0)
+                    row[std::size_t(f)] = columnValue(statement.get(), i);
+            }
+        }
+        return true;
+    }
+};
+
+Recordset::Recordset()
+    : d(std::make_unique<Private>())
+{
+    d->owner = this;
+}
+
+Recordset::~Recordset()
+{
+    close();
+}
+
+bool Recordset::open(Database &database, const QString &source, RecordsetKind kind, const QVariantList &params)
+{
+    if (d->database) {
+        d->error = u"recordset is already open"_s;
+        return false;
+    }
+    d->error.clear();
+    if (!database.isOpen()) {
+        d->error = u"database is not open"_s;
+        return false;
+    }
+    const QString trimmed = source.trimmed();
+    const bool isTable = !trimmed.contains(u' ') && !trimmed.isEmpty();
+    const bool updatable = kind == RecordsetKind::Updatable;
+    QString sql;
+    if (isTable) {
+        sql = (updatable ? u"SELECT _rowid_, * FROM "_s : u"SELECT * FROM "_s) + quoteIdentifier(trimmed);
+    } else if (!updatable) {
+        sql = trimmed;
+    } else if (trimmed.startsWith(u"SELECT "_s, Qt::CaseInsensitive)) {
+        // The row id rides along so that a stored row finds its way back.
+        sql = u"SELECT _rowid_, "_s + QStringView(trimmed).mid(7);
+    } else {
+        d->error = u"an updatable set needs a SELECT or a table name"_s;
+        return false;
+    }
+    if (!isTable && !updatable && !trimmed.startsWith(u"SELECT"_s, Qt::CaseInsensitive)
+        && !trimmed.startsWith(u"WITH"_s, Qt::CaseInsensitive)) {
+        d->error = u"a recordset needs a SELECT or a table name"_s;
+        return false;
+    }
+
+    StatementHandle statement;
+    if (!database.d->prepare(sql, params, &statement)) {
+        d->error = database.d->error;
+        return false;
+    }
+    sqlite3_stmt *st = statement.get();
+    const int first = updatable ? 1 : 0;
+    const int count = sqlite3_column_count(st);
+    d->names.clear();
+    d->columns.clear();
+    for (int i = first; i < count; ++i)
+        d->names.append(QString::fromUtf8(sqlite3_column_name(st, i)));
+
+    if (updatable) {
+        for (int i = first; i < count; ++i) {
+            const char *table = sqlite3_column_table_name(st, i);
+            const char *origin = sqlite3_column_origin_name(st, i);
+            if (!table || !origin || (!d->table.isEmpty() && d->table != QString::fromUtf8(table))) {
+                d->error = u"an updatable set must show the fields of one table"_s;
+                d->table.clear();
+                return false;
+            }
+            d->table = QString::fromUtf8(table);
+            d->columns.append(QString::fromUtf8(origin));
+        }
+    }
+
+    d->database = &database;
+    d->kind = kind;
+    database.d->recordsets.push_back(this);
+    d->lazy = !updatable && !database.isWritable();
+    d->rows.clear();
+    d->rowIds.clear();
+    d->current = 0;
+    if (d->lazy) {
+        d->cursor = std::move(statement);
+        if (!d->step()) {
+            close();
+            return false;
+        }
+        return true;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(count - first));
+        for (int i = first; i < count; ++i)
+            row.push_back(columnValue(st, i));
+        d->rows.push_back(std::move(row));
+        if (updatable)
+            d->rowIds.push_back(sqlite3_column_int64(st, 0));
+    }
+    if (rc != SQLITE_DONE) {
+        d->error = sqliteError(database.d->connection.get());
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Recordset::isOpen() const
+{
+    return d->database != nullptr;
+}
+
+bool Recordset::moveFirst()
+{
+    if (!d->database) {
+        d->error = u"recordset is not open"_s;
+        return false;
+    }
+    d->change = Private::Change::None;
+    if (d->lazy) {
+        sqlite3_reset(d->cursor.get());
+        return d->step();
+    }
+    d->current = 0;
+    return true;
+}
+
+bool Recordset::moveNext()
+{
+    if (!d->database || !d->onRow()) {
+        d->error = u"no current row"_s;
+        return false;
+    }
+    d->change = Private::Change::None;
+    if (d->lazy)
+        return d->step();
+    ++d->current;
+    return true;
+}
+
+bool Recordset::isEof() const
+{
+    return !d->database || !d->onRow();
+}
+
+int Recordset::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < d->names.size(); ++i) {
+        if (QStringView(d->names.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Recordset::fieldCount() const
+{
+    return int(d->names.size());
+}
+
+QString Recordset::fieldName(int index) const
+{
+    return d->names.value(index);
+}
+
+std::optional<QVariant> Recordset::value(QStringView name) const
+{
+    return value(fieldIndex(name));
+}
+
+std::optional<QVariant> Recordset::value(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return std::nullopt;
+    if (d->lazy)
+        return columnValue(d->cursor.get(), index);
+    return d->rows[d->current][std::size_t(index)];
+}
+
+bool Recordset::edit()
+{
+    if (d->kind != RecordsetKind::Updatable || !d->database) {
+        d->error = u"recordset is not updatable"_s;
+        return false;
+    }
+    if (!d->onRow()) {
+        d->error = u"no current row"_s;
+        return false;
+    }
+    d->change = Private::Change::Editing;
+    d->pending.assign(std::size_t(d->names.size()), std::nullopt);
+    return true;
+}
+
+bool Recordset::addNew()
+{
+    if (d->kind != RecordsetKind::Updatable || !d->database) {
+        d->error = u"recordset is not updatable"_s;
+        return false;
+    }
+    d->change = Private::Change::Adding;
+    d->pending.assign(std::size_t(d->names.size()), std::nullopt);
+    return true;
+}
+
+bool Recordset::setValue(QStringView name, const QVariant &value)
+{
+    if (d->change == Private::Change::None) {
+        d->error = u"neither edit nor addNew was called"_s;
+        return false;
+    }
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        d->error = u"no field %1"_s.arg(name);
+        return false;
+    }
+    d->pending[std::size_t(index)] = value;
+    return true;
+}
+
+bool Recordset::update()
+{
+    if (d->change == Private::Change::None || !d->database) {
+        d->error = u"neither edit nor addNew was called"_s;
+        return false;
+    }
+    QStringList assigned;
+    QVariantList params;
+    for (std::size_t i = 0; i < d->pending.size(); ++i) {
+        if (d->pending[i]) {
+            assigned.append(quoteIdentifier(d->columns.at(qsizetype(i))));
+            params.append(*d->pending[i]);
+        }
+    }
+    const Private::Change change = d->change;
+    d->change = Private::Change::None;
+    const QString table = quoteIdentifier(d->table);
+    QString sql;
+    if (change == Private::Change::Editing) {
+        if (assigned.isEmpty())
+            return true;
+        QStringList sets;
+        for (const QString &column : std::as_const(assigned))
+            sets.append(column + u" = ?"_s);
+        sql = u"UPDATE %1 SET %2 WHERE _rowid_ = ?"_s.arg(table, sets.join(u", "_s));
+        params.append(qlonglong(d->rowIds[d->current]));
+    } else if (assigned.isEmpty()) {
+        sql = u"INSERT INTO %1 DEFAULT VALUES"_s.arg(table);
+    } else {
+        QStringList marks;
+        marks.fill(u"?"_s, assigned.size());
+        sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, assigned.join(u", "_s), marks.join(u", "_s));
+    }
+    if (!d->database->execute(sql, params)) {
+        d->error = d->database->lastError();
+        return false;
+    }
+    // The row shows what the table made of the values (its affinities).
+    if (change == Private::Change::Editing)
+        return d->reloadRow(d->current);
+    return true;
+}
+
+void Recordset::cancelUpdate()
+{
+    d->change = Private::Change::None;
+}
+
+void Recordset::close()
+{
+    d->cursor.reset();
+    d->cursorOnRow = false;
+    d->rows.clear();
+    d->rowIds.clear();
+    d->names.clear();
+    d->columns.clear();
+    d->table.clear();
+    d->change = Private::Change::None;
+    d->unregister();
+}
+
+QString Recordset::lastError() const
+{
+    return d->error;
+}
+
+} // namespace tonvista::db

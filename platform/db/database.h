@@ -1,0 +1,119 @@
+#pragma once
+
+// The catalogue files are SQLite databases; this layer is the only code that
+// knows. Callers see a database and a recordset in the shape the program's
+// actions are written in: open, query, walk the rows, read and write fields
+// by name, close. Every operation reports whether it worked.
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+namespace tonvista::db {
+
+enum class Sharing {
+    Exclusive, // fails while any other connection holds the file
+    Shared,    // fails while another connection holds it exclusively
+};
+
+enum class Access {
+    ReadOnly,
+    Writable,
+};
+
+enum class RecordsetKind {
+    Snapshot,  // read-only view of the result
+    Updatable, // rows of one table that edit/addNew/update change
+};
+
+class Recordset;
+
+class Database final
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Makes a new, empty database file; fails when path exists.
+    [[nodiscard]] static bool createFile(const QString &path, QString *error = nullptr);
+
+    // Opens an existing file. On a writable open every statement and every
+    // stored row is committed at once.
+    [[nodiscard]] bool open(const QString &path, Sharing sharing, Access access);
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] bool isWritable() const;
+
+    // Runs one statement that changes rows; values are bound to its "?"
+    // placeholders in order, never pasted into the text.
+    [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
+    [[nodiscard]] qint64 changedRows() const;
+
+    // Releases the file (and closes its recordsets). False when pending
+    // work could not be committed; the file is released either way.
+    bool close();
+
+    // close() for a file that ships: commits, then leaves one compact file
+    // without a log beside it.
+    [[nodiscard]] bool closeAsSingleFile();
+
+    [[nodiscard]] QString lastError() const;
+
+private:
+    friend class Recordset;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class Recordset final
+{
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // source is a SELECT statement or the name of a table. An updatable set
+    // must come from one table. On success the first row is current.
+    [[nodiscard]] bool open(Database &database, const QString &source, RecordsetKind kind,
+                            const QVariantList &params = {});
+    [[nodiscard]] bool isOpen() const;
+
+    [[nodiscard]] bool moveFirst();
+    [[nodiscard]] bool moveNext();
+    [[nodiscard]] bool isEof() const;
+
+    // Field names compare without regard to case. -1 when there is none.
+    [[nodiscard]] int fieldIndex(QStringView name) const;
+    [[nodiscard]] int fieldCount() const;
+    [[nodiscard]] QString fieldName(int index) const;
+
+    // nullopt: no such field or no current row. A valid optional holding a
+    // null QVariant: the stored value is Null. Otherwise qlonglong, double,
+    // QString or QByteArray as stored.
+    [[nodiscard]] std::optional<QVariant> value(QStringView name) const;
+    [[nodiscard]] std::optional<QVariant> value(int index) const;
+
+    // Changing rows of an updatable set: edit() the current row or addNew(),
+    // setValue() the fields, then update() stores the row.
+    [[nodiscard]] bool edit();
+    [[nodiscard]] bool addNew();
+    [[nodiscard]] bool setValue(QStringView name, const QVariant &value);
+    [[nodiscard]] bool update();
+    void cancelUpdate();
+
+    void close();
+
+    [[nodiscard]] QString lastError() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace tonvista::db

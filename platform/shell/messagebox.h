@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tonvista::shell {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+    QWidget *owner = nullptr;
+    QString text;
+    QString title;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+// Shows a modal message box and returns the button the user pressed.
+MessageResult MsgBox(const MessageRequest &request);
+MessageResult MsgBox(QWidget *owner, const QString &text, const QString &title,
+                     MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
+
+// Replaces the interactive box, for hosts without a user: every request goes
+// to the handler, whose answer is returned. An empty handler restores the box.
+using MessageHandler = std::function<MessageResult(const MessageRequest &)>;
+void setMessageHandler(MessageHandler handler);
+
+} // namespace tonvista::shell

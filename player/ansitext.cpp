@@ -1,0 +1,103 @@
+#include "player/ansitext.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned
+// bytes keep their C1 code points, as the Windows converter does.
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString fromWindows1252(const char *bytes, qsizetype length)
+{
+    QString text(length, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = (byte >= 0x80 && byte <= 0x9F) ? QChar(cp1252High[byte - 0x80]) : QChar(char16_t(byte));
+    }
+    return text;
+}
+
+QString decode(const char *bytes, qsizetype length)
+{
+    if (length <= 0)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes, length));
+    if (!utf8.hasError())
+        return text;
+    return fromWindows1252(bytes, length);
+}
+
+} // namespace
+
+QString AnsiPtrToString(const char *bytes)
+{
+    if (!bytes)
+        return {};
+    return decode(bytes, static_cast<qsizetype>(std::strlen(bytes)));
+}
+
+QString AnsiPtrToString(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return decode(bytes.constData(), end < 0 ? bytes.size() : end);
+}
+
+StreamHeaderInfo parseStreamHeaders(const QByteArray &block)
+{
+    static const QString namePrefix = u"icy-name:"_s;
+    static const QString bitRatePrefix = u"icy-br:"_s;
+    static const QString genrePrefix = u"icy-genre:"_s;
+
+    StreamHeaderInfo info;
+    qsizetype start = 0;
+    while (start < block.size()) {
+        qsizetype end = block.indexOf('\0', start);
+        if (end < 0)
+            end = block.size();
+        if (end == start)
+            break; // the empty line ends the block
+        const QString line = decode(block.constData() + start, end - start);
+        if (line.startsWith(namePrefix))
+            info.name = line.mid(namePrefix.size());
+        else if (line.startsWith(bitRatePrefix))
+            info.bitRate = line.mid(bitRatePrefix.size());
+        else if (line.startsWith(genrePrefix))
+            info.genre = line.mid(genrePrefix.size());
+        start = end + 1;
+    }
+    return info;
+}
+
+QString firstHeaderLine(const char *block)
+{
+    return AnsiPtrToString(block);
+}
+
+std::optional<QString> parseStreamTitle(const QString &metadata)
+{
+    static const QString prefix = u"StreamTitle='"_s;
+    if (!metadata.startsWith(prefix))
+        return std::nullopt;
+    const QString rest = metadata.mid(prefix.size());
+    const qsizetype semicolon = rest.indexOf(u';');
+    if (semicolon >= 0)
+        return rest.left(qMax<qsizetype>(0, semicolon - 1));
+    const qsizetype quote = rest.lastIndexOf(u'\'');
+    return quote >= 0 ? rest.left(quote) : rest;
+}
+
+} // namespace tonvista

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tonvista {
+
+// The low and high 16 bits of a 32-bit value (levels, versions).
+[[nodiscard]] constexpr std::uint32_t LowWord(std::uint32_t value) noexcept
+{
+    return value & 0xFFFFu;
+}
+[[nodiscard]] constexpr std::uint32_t HighWord(std::uint32_t value) noexcept
+{
+    return value >> 16;
+}
+
+// Text from a stream's bytes: UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252 (Icecast passes Latin-1 titles through, many servers send
+// UTF-8). Stops at the first zero byte; a null pointer gives "".
+[[nodiscard]] QString AnsiPtrToString(const char *bytes);
+[[nodiscard]] QString AnsiPtrToString(const QByteArray &bytes);
+
+// What a stream's header block says about the station. A field is empty
+// (std::nullopt) when no line of its kind was there, so the label keeps
+// what it showed.
+struct StreamHeaderInfo {
+    std::optional<QString> name;  // after "icy-name:"
+    std::optional<QString> bitRate; // after "icy-br:", without " kbps"
+    std::optional<QString> genre; // after "icy-genre:"
+};
+
+// Reads a block of zero-terminated lines that ends with an empty line (or the
+// block's end). Prefixes are compared case-sensitively and without trimming;
+// a later line of the same kind wins.
+[[nodiscard]] StreamHeaderInfo parseStreamHeaders(const QByteArray &block);
+
+// The first line of a header block (the server's status line).
+[[nodiscard]] QString firstHeaderLine(const char *block);
+
+// The song title in a metadata text "StreamTitle='...';...": the text after
+// the opening quote up to the character before the first ";", less that
+// character. Without a ";" it runs to the last quote. std::nullopt when the
+// text does not begin with "StreamTitle='".
+[[nodiscard]] std::optional<QString> parseStreamTitle(const QString &metadata);
+
+} // namespace tonvista

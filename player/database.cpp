@@ -1,0 +1,277 @@
+#include "player/database.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista {
+namespace {
+
+// All database work runs on the window thread; these need no lock.
+QString g_databasePath;
+bool g_pairHeld = false;
+
+// Conversions of a stored value to a field of StationRecord. nullopt keeps
+// the field's default: Null, or a value of the wrong kind.
+std::optional<double> toNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return double(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(number))
+            return number;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+template<typename Int>
+std::optional<Int> toInteger(const QVariant &value)
+{
+    std::optional<double> number;
+    if (value.typeId() == QMetaType::LongLong) {
+        const qlonglong v = value.toLongLong();
+        if (v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
+            return std::nullopt;
+        return Int(v);
+    }
+    number = toNumber(value);
+    if (!number)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*number); // halves to even
+    if (rounded < double(std::numeric_limits<Int>::min()) || rounded > double(std::numeric_limits<Int>::max()))
+        return std::nullopt;
+    return Int(rounded);
+}
+
+std::optional<bool> toBoolean(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text.compare(u"wahr"_s, Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(u"false"_s, Qt::CaseInsensitive) == 0 || text.compare(u"falsch"_s, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (const auto number = toNumber(value))
+        return *number != 0.0;
+    return std::nullopt;
+}
+
+std::optional<QString> toText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QString::number(value.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+void copyText(const db::Recordset &rs, QStringView name, QString &field)
+{
+    if (const auto v = rs.value(name))
+        if (const auto t = toText(*v))
+            field = *t;
+}
+
+} // namespace
+
+StationRecord CurrentStation;
+
+void setDatabasePath(const QString &path)
+{
+    g_databasePath = path;
+}
+
+QString databasePath()
+{
+    return g_databasePath;
+}
+
+db::Database &SharedDatabase()
+{
+    static db::Database database;
+    return database;
+}
+
+db::Recordset &SharedRecordset()
+{
+    static db::Recordset recordset;
+    return recordset;
+}
+
+bool isSharedPairHeld()
+{
+    return g_pairHeld;
+}
+
+DatabaseAction::DatabaseAction(DatabaseWay way)
+    : m_way(way)
+{
+}
+
+DatabaseAction::~DatabaseAction()
+{
+    close();
+}
+
+bool DatabaseAction::open()
+{
+    if (m_holds)
+        return true;
+    if (g_pairHeld)
+        return false;
+    const bool read = m_way == DatabaseWay::Read;
+    if (!SharedDatabase().open(g_databasePath, read ? db::Sharing::Exclusive : db::Sharing::Shared,
+                               read ? db::Access::ReadOnly : db::Access::Writable))
+        return false;
+    g_pairHeld = true;
+    m_holds = true;
+    return true;
+}
+
+bool DatabaseAction::openRecordset(const QString &query, const QVariantList &params)
+{
+    if (!m_holds)
+        return false;
+    SharedRecordset().close();
+    return SharedRecordset().open(SharedDatabase(), query,
+                                  m_way == DatabaseWay::Read ? db::RecordsetKind::Snapshot
+                                                             : db::RecordsetKind::Updatable,
+                                  params);
+}
+
+void DatabaseAction::closeRecordset()
+{
+    if (m_holds)
+        SharedRecordset().close();
+}
+
+bool DatabaseAction::close()
+{
+    if (!m_holds)
+        return true;
+    SharedRecordset().close();
+    const bool ok = SharedDatabase().close();
+    m_holds = false;
+    g_pairHeld = false;
+    return ok;
+}
+
+db::Database &DatabaseAction::database()
+{
+    return SharedDatabase();
+}
+
+db::Recordset &DatabaseAction::recordset()
+{
+    return SharedRecordset();
+}
+
+bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVariant>> fields)
+{
+    DatabaseAction action(DatabaseWay::Write);
+    if (!action.open())
+        return false;
+    db::Recordset &rs = action.recordset();
+    bool ok = action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}) && !rs.isEof()
+              && rs.edit();
+    for (const auto &[name, value] : fields)
+        ok = ok && rs.setValue(name, value);
+    ok = ok && rs.update();
+    // update() stores the row in one statement: a failure leaves it as it was.
+    if (!ok)
+        rs.cancelUpdate();
+    return action.close() && ok;
+}
+
+void ReadStationRecord(qint16 nr)
+{
+    CurrentStation.resetKeepingNumber();
+
+    DatabaseAction action(DatabaseWay::Read);
+    if (!action.open() || !action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}))
+        return;
+    db::Recordset &rs = action.recordset();
+    for (; !rs.isEof(); (void)rs.moveNext()) {
+        const auto url = rs.value(u"SenderUrl");
+        const auto urlText = url ? toText(*url) : std::nullopt;
+        if (!urlText || urlText->isEmpty())
+            continue;
+        StationRecord &s = CurrentStation;
+        if (const auto v = rs.value(u"Nr"))
+            if (const auto n = toInteger<qint16>(*v))
+                s.nr = *n;
+        copyText(rs, u"SenderName", s.SenderName);
+        s.SenderUrl = *urlText;
+        copyText(rs, u"Genre", s.Genre);
+        if (const auto v = rs.value(u"Bitrate"))
+            if (const auto t = toText(*v))
+                s.Bitrate = bitrateForDisplay(*t);
+        copyText(rs, u"Land", s.Land);
+        copyText(rs, u"Ort", s.Ort);
+        copyText(rs, u"Sprache", s.Sprache);
+        copyText(rs, u"beschreibung", s.beschreibung);
+        if (const auto v = rs.value(u"standard"))
+            if (const auto b = toBoolean(*v))
+                s.standard = *b;
+        if (const auto v = rs.value(u"Counter"))
+            if (const auto n = toInteger<qint32>(*v))
+                s.Counter = *n;
+        if (const auto v = rs.value(u"bewertung"))
+            if (const auto n = toInteger<qint32>(*v))
+                s.bewertung = *n;
+        copyText(rs, u"zuletzt", s.zuletzt);
+        if (const auto v = rs.value(u"Favorit"))
+            if (const auto b = toBoolean(*v))
+                s.Favorit = *b;
+        if (const auto v = rs.value(u"Absenkung"))
+            if (const auto n = toNumber(*v))
+                s.Absenkung = float(*n);
+        copyText(rs, u"SenderLink", s.SenderLink);
+        copyText(rs, u"SenderBild", s.SenderBild);
+        copyText(rs, u"extra1", s.extra1);
+        copyText(rs, u"extra2", s.extra2);
+        copyText(rs, u"Extra3", s.Extra3);
+        copyText(rs, u"Extra4", s.Extra4);
+        copyText(rs, u"Extra5", s.Extra5);
+    }
+}
+
+QString bitrateForDisplay(const QString &stored)
+{
+    return stored.startsWith(u'0') ? stored.right(2) : stored;
+}
+
+QString GetTimestampText()
+{
+    return GetTimestampText(QDateTime::currentDateTime());
+}
+
+QString GetTimestampText(const QDateTime &localTime)
+{
+    return localTime.toString(u"yyyy.MM.dd HH:mm:ss"_s);
+}
+
+QString FormatLastPlayed(const QString &stored)
+{
+    // Positions past the end give nothing; the tail is the last eight
+    // characters, or the whole of a shorter text.
+    return stored.mid(8, 2) + u'.' + stored.mid(5, 2) + u'.' + stored.left(4) + u' ' + stored.right(8);
+}
+
+} // namespace tonvista

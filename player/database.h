@@ -1,0 +1,91 @@
+#pragma once
+
+// The program's one way to the catalogue file: the shared database and
+// recordset pair, the current station and its reader, the time stamp texts.
+
+#include "platform/db/database.h"
+#include "player/stationrecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+namespace tonvista {
+
+// The working catalogue, "list.tvl" in the data folder. The start-up sets
+// it once before the first database action.
+void setDatabasePath(const QString &path);
+[[nodiscard]] QString databasePath();
+
+// The program-wide pair. Only the action that holds it (DatabaseAction)
+// may use or close them.
+[[nodiscard]] db::Database &SharedDatabase();
+[[nodiscard]] db::Recordset &SharedRecordset();
+[[nodiscard]] bool isSharedPairHeld();
+
+enum class DatabaseWay {
+    Read,  // exclusive, read-only, snapshot recordsets
+    Write, // shared, writable, updatable recordsets
+};
+
+// One database action on the shared pair, closed on every way out. An
+// action that finds the pair held by another (the catalogue update lets
+// window messages through while it holds it) fails its open and leaves the
+// other's objects alone.
+class DatabaseAction final
+{
+public:
+    explicit DatabaseAction(DatabaseWay way);
+    ~DatabaseAction();
+    DatabaseAction(const DatabaseAction &) = delete;
+    DatabaseAction &operator=(const DatabaseAction &) = delete;
+
+    // Opens databasePath() into SharedDatabase for this action.
+    [[nodiscard]] bool open();
+    // Opens the query into SharedRecordset: a snapshot for a read, an
+    // updatable set for a write. Values bind to the query's "?" in order.
+    [[nodiscard]] bool openRecordset(const QString &query, const QVariantList &params = {});
+    void closeRecordset();
+    // Closes the recordset, then the database; false when a write action's
+    // changes could not be committed.
+    bool close();
+
+    [[nodiscard]] bool holdsPair() const { return m_holds; }
+    [[nodiscard]] db::Database &database();
+    [[nodiscard]] db::Recordset &recordset();
+
+private:
+    DatabaseWay m_way;
+    bool m_holds = false;
+};
+
+// The queries of the way to write.
+inline constexpr char16_t StationRowQuery[] = u"SELECT * FROM liste WHERE nr = ?";
+inline constexpr char16_t SettingsRowQuery[] = u"SELECT * FROM einstellungen";
+
+// The way to write for one station row: edits the row of nr, sets the
+// fields by name and stores it. False when the file, the row or a field
+// could not be written; nothing is kept then.
+[[nodiscard]] bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVariant>> fields);
+
+// The station the user last chose.
+extern StationRecord CurrentStation;
+
+// Resets CurrentStation to its defaults and loads the listed row with that
+// number into it. Reports nothing: on any failure the defaults stay.
+void ReadStationRecord(qint16 nr);
+
+// Display form of a stored bit rate: "096" is shown as "96".
+[[nodiscard]] QString bitrateForDisplay(const QString &stored);
+
+// "yyyy.mm.dd hh:nn:ss" of now (or of the given local time).
+[[nodiscard]] QString GetTimestampText();
+[[nodiscard]] QString GetTimestampText(const QDateTime &localTime);
+
+// A stored zuletzt as "dd.mm.yyyy hh:nn:ss".
+[[nodiscard]] QString FormatLastPlayed(const QString &stored);
+
+} // namespace tonvista

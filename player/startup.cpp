@@ -1,0 +1,267 @@
+#include "player/startup.h"
+
+#include "knob/knob.h"
+#include "platform/audio/audioengine.h"
+#include "platform/controls/mybutton.h"
+#include "platform/controls/sevtext.h"
+#include "platform/knobhost/knobhost.h"
+#include "platform/shell/messagebox.h"
+#include "platform/shell/settingsstore.h"
+#include "platform/shell/shell.h"
+#include "platform/shell/singleinstance.h"
+#include "player/codetables.h"
+#include "player/database.h"
+#include "player/frmbilder.h"
+#include "player/frmnetradio.h"
+#include "player/frmstatus.h"
+#include "player/paths.h"
+#include "player/pictureloader.h"
+#include "player/stationinfo.h"
+#include "player/stationlist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace tonvista {
+
+namespace {
+constexpr auto InstanceLockName = "tonvista";
+
+void message(QWidget *owner, const QString &text, const QString &title, shell::MessageIcon icon)
+{
+    (void)shell::MsgBox(owner, text, title, icon);
+}
+
+// Window definitions store numbers as decimal or &H hex text.
+QVariant storedValue(const QString &text)
+{
+    bool ok = false;
+    if (text.startsWith(u"&H", Qt::CaseInsensitive)) {
+        const qint64 v = text.mid(2).toLongLong(&ok, 16);
+        if (ok)
+            return QVariant::fromValue<qint32>(static_cast<qint32>(v));
+    }
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? QVariant::fromValue<qint32>(static_cast<qint32>(v)) : QVariant(text);
+}
+
+// Halves to even, as the knob's integer properties expect.
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+} // namespace
+
+MainProgram::MainProgram(QObject *parent)
+    : QObject(parent)
+    , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
+    , m_knobHost(std::make_unique<KnobHost>())
+    , m_engine(std::make_unique<audio::AudioEngine>())
+    , m_window(std::make_unique<frmNetRadio>())
+{
+    createKnobs();
+    connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
+    connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
+}
+
+MainProgram::~MainProgram()
+{
+    ShutDownMainWindow();
+}
+
+void MainProgram::createKnobs()
+{
+    if (!m_knobHost->load())
+        return;
+    const auto create = [this](const QString &name) -> Knob * {
+        const KnobPlace *place = m_window->knobPlace(name);
+        if (!place)
+            return nullptr;
+        QVariantMap stored;
+        for (auto it = place->properties.cbegin(); it != place->properties.cend(); ++it)
+            stored.insert(it.key(), storedValue(it.value()));
+        return m_knobHost->createKnob(m_window.get(), name, place->rect, stored);
+    };
+    m_knob1 = create(QStringLiteral("Knob1"));
+    m_knob2 = create(QStringLiteral("Knob2"));
+    if (m_knob1)
+        m_knob1->setFocus();
+}
+
+void MainProgram::fillListBoxes()
+{
+    frmNetRadio &w = *m_window;
+    if (auto *lblBPS = w.ctl<QLabel>(u"lblBPS"))
+        lblBPS->clear();
+    if (auto *lblGenre = w.ctl<QLabel>(u"lblGenre"))
+        lblGenre->clear();
+    if (auto *lblOrt = w.ctl<QLabel>(u"lblOrt"))
+        lblOrt->clear();
+
+    // The rating pictures go with the list when the list is attached.
+    if (auto *cboLand = w.ctl<sevText>(u"cboLand"))
+        FillCountryCombo(*cboLand);
+
+    if (auto *image1 = w.ctl<QLabel>(u"Image1"))
+        ShowPicture(image1, LoadPictureFile(DefaultStationPicture()).picture);
+
+    if (auto *cboGenre = w.ctl<sevText>(u"cboGenre")) {
+        const QStringList &genres = GenreList();
+        // The trailing empty element is not offered.
+        for (qsizetype i = 0; i + 1 < genres.size(); ++i)
+            cboGenre->addItem(genres.at(i));
+    }
+    if (auto *cboSortieren = w.ctl<sevText>(u"cboSortieren")) {
+        for (const auto *item : {u"Sendername", u"Abspielh\u00e4ufigkeit", u"Abspieldatum", u"Bewertung"})
+            cboSortieren->addItem(QString::fromUtf16(item));
+    }
+    if (auto *cboFiltern = w.ctl<sevText>(u"cboFiltern")) {
+        for (const auto *item : {u"Alle", u"Favoriten", u"Bitrate > 127", u"Bitrate > 159",
+                                 u"Bitrate > 191", u"Eigene Sender"})
+            cboFiltern->addItem(QString::fromUtf16(item));
+    }
+}
+
+MainProgram::Outcome MainProgram::InitMainWindow()
+{
+    frmNetRadio &w = *m_window;
+
+    if (!m_instanceLock->tryLock()) {
+        message(&w, QStringLiteral("Tonvista ist bereits ge\u00f6ffnet."), QStringLiteral("Hinweis"),
+                shell::MessageIcon::Information);
+        return Outcome::Quit;
+    }
+
+    auto *play = w.ctl<MyButton>(u"MyButton2");
+    auto *stop = w.ctl<MyButton>(u"btnStop");
+    if (play && stop) {
+        stop->move(play->pos());
+        // Until the first play or stop shows one look, the play button is
+        // the one to see and press.
+        play->raise();
+    }
+
+    QDir::setCurrent(shell::programFolder());
+    w.setProductCaption(QStringLiteral("Tonvista Internet-Radio"));
+    w.setListSizePictures(frmBilder::instance().imgUp(), frmBilder::instance().imgDown());
+
+    buildProgramPaths();
+    const ProgramPaths &p = paths();
+    setDatabasePath(p.DatabasePath);
+
+    if (!DirectoryExists(p.DataFolder))
+        QDir().mkdir(p.DataFolder);
+    if (!DirectoryExists(p.RecordingsFolder))
+        QDir().mkdir(p.RecordingsFolder);
+
+    if (!FileExists(p.DefaultDatabasePath)) {
+        message(&w,
+                QStringLiteral("Datei 'listdefault.tvl' fehlt! Bitte installieren Sie Tonvista neu."),
+                QStringLiteral("Fehler!"), shell::MessageIcon::Error);
+        return Outcome::Quit;
+    }
+    // First start: the working copy comes from the shipped catalogue; an
+    // existing working copy is never replaced.
+    if (!FileExists(p.DatabasePath))
+        QFile::copy(p.DefaultDatabasePath, p.DatabasePath);
+
+    fillListBoxes();
+
+    auto *listView = w.ctl<QTreeView>(u"ListView1");
+    auto *txtCount = w.ctl<sevText>(u"txtCount");
+    if (listView) {
+        m_stationList = attachStationList(listView, [txtCount](const QString &text) {
+            if (txtCount)
+                txtCount->setText(text);
+        });
+    }
+
+    const qint16 aktNr = static_cast<qint16>(
+        shell::GetSetting(QLatin1String(UserSettings::Section), QLatin1String(UserSettings::AktNr),
+                          QStringLiteral("4"))
+            .toInt());
+    if (!loadStationListAtStartup(&w, aktNr))
+        return Outcome::Running;
+
+    if (auto *btnWeb = w.ctl<MyButton>(u"btnWeb"))
+        btnWeb->setTag(CurrentStation.SenderLink);
+
+    // The preset buttons are loaded here once the catalogue browser exists.
+
+    if (!startAudioEngine())
+        return Outcome::Quit;
+
+    w.sizeToPicture();
+    w.ApplyTransparentColor(frmNetRadio::keyColour());
+
+    if (m_knob1)
+        m_knob1->setValue(roundHalfEven(m_engine->volume() * 100.0));
+    if (auto *lblVolChan = w.ctl<QLabel>(u"lblVolChan"); lblVolChan && m_knob2)
+        lblVolChan->setText(QString::number(m_knob2->Value()) + u" %");
+    if (auto *lblVol = w.ctl<QLabel>(u"lblVol"); lblVol && m_knob1)
+        lblVol->setText(QString::number(m_knob1->Value()) + u" %");
+
+    // The booster is restored here from "Booster" once its module exists.
+    // The station context menu gets its pictures here once it exists.
+    return Outcome::Running;
+}
+
+bool MainProgram::startAudioEngine()
+{
+    const QStringList missing = audio::AudioEngine::missingComponents();
+    if (!missing.isEmpty()) {
+        // The version sentence names the library and the version it needs;
+        // missing elements are named as they are.
+        QString what = missing.join(u", ");
+        QString text = QStringLiteral("Datei '%1' fehlt!").arg(what);
+        if (missing.size() == 1 && missing.first().startsWith(u"GStreamer "))
+            text = QStringLiteral("Datei 'GStreamer' Version %1 fehlt!").arg(missing.first().mid(10));
+        message(m_window.get(), text,
+                QStringLiteral("Tonvista"), shell::MessageIcon::Error);
+        return false;
+    }
+    if (!m_engine->init()) {
+        message(m_window.get(), QStringLiteral("Es wurde keine kompatible Soundkarte gefunden!"),
+                QStringLiteral("Fehler!"), shell::MessageIcon::Error);
+        return false;
+    }
+    m_engineStarted = true;
+    m_engine->setConfig(audio::ConfigOption::FollowPlaylists, 1);
+    m_engine->setConfig(audio::ConfigOption::PreBuffer, 0);
+    m_engine->setConfig(audio::ConfigOption::NetTimeout, 9000);
+    return true;
+}
+
+void MainProgram::SaveSessionSettings()
+{
+    const QString section = QLatin1String(UserSettings::Section);
+    shell::SaveSetting(section, QLatin1String(UserSettings::AktNr),
+                       QString::number(CurrentStation.nr));
+    bool numeric = false;
+    const auto *booster = m_window->ctl<MyButton>(u"Command1");
+    const int tag = booster ? booster->tag().toInt(&numeric) : 1;
+    shell::SaveSetting(section, QLatin1String(UserSettings::Booster),
+                       numeric && tag == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MainProgram::ShutDownMainWindow()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_engineStarted)
+        m_engine->free();
+    m_engineStarted = false;
+    m_window->closeBackdrop();
+    if (frmBilder::isLoaded())
+        frmBilder::unload();
+    if (frmStatus *status = frmStatus::loaded())
+        status->close();
+}
+
+} // namespace tonvista

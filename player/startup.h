@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "knob/knob.h"
+
+namespace tonvista {
+
+namespace audio {
+class AudioEngine;
+}
+namespace shell {
+class SingleInstanceLock;
+}
+class frmNetRadio;
+class KnobHost;
+class StationList;
+
+// The running program: the main window with its knobs, the modules behind
+// its controls, and the load, close and unload steps that tie them together.
+class MainProgram final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Running, Quit };
+
+    // Creates the main window (hidden) and its two knobs, as the window
+    // system would before the window's load step.
+    explicit MainProgram(QObject *parent = nullptr);
+    ~MainProgram() override;
+
+    // The main window's load step. Quit: the program ends now, without its
+    // close steps and without touching the user's settings.
+    [[nodiscard]] Outcome InitMainWindow();
+
+    // The close step: writes the two user settings. Never refuses.
+    void SaveSessionSettings();
+    // The unload step: frees the audio engine and closes the other windows.
+    void ShutDownMainWindow();
+
+    [[nodiscard]] frmNetRadio &window() const { return *m_window; }
+    [[nodiscard]] Knob *knob1() const { return m_knob1; }
+    [[nodiscard]] Knob *knob2() const { return m_knob2; }
+    [[nodiscard]] audio::AudioEngine &engine() const { return *m_engine; }
+    // True once the engine is started (the load step got that far).
+    [[nodiscard]] bool engineStarted() const { return m_engineStarted; }
+
+private:
+    void createKnobs();
+    void fillListBoxes();
+    [[nodiscard]] bool startAudioEngine();
+
+    std::unique_ptr<shell::SingleInstanceLock> m_instanceLock;
+    std::unique_ptr<KnobHost> m_knobHost;
+    std::unique_ptr<audio::AudioEngine> m_engine;
+    std::unique_ptr<frmNetRadio> m_window;
+    QPointer<Knob> m_knob1;
+    QPointer<Knob> m_knob2;
+    StationList *m_stationList = nullptr;
+    bool m_engineStarted = false;
+    bool m_shutDown = false;
+};
+
+} // namespace tonvista

@@ -1,0 +1,220 @@
+#include "player/stationlist.h"
+
+#include "player/database.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista {
+namespace {
+
+QPointer<StationList> g_stationList;
+
+// 330 twips at the skin's 15 twips per pixel: room for the scroll bar.
+constexpr int NameColumnMargin = 330 / 15;
+
+const QString &reloadQuery()
+{
+    static const QString query = u"SELECT * FROM liste WHERE sendername <> '' Order By sendername"_s;
+    return query;
+}
+
+} // namespace
+
+StationList::StationList(QTreeView *listView1, std::function<void(const QString &)> showCount)
+    : QObject(listView1)
+    , m_view(listView1)
+    , m_model(new StationListModel(this))
+    , m_showCount(std::move(showCount))
+{
+    QTreeView *view = m_view;
+    view->setModel(m_model);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setIndentation(0);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSortingEnabled(false);
+    view->setHeaderHidden(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setIconSize(RatingPictures::size());
+    view->setTextElideMode(Qt::ElideRight);
+
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    view->setPalette(palette);
+    QFont font(u"Arial"_s);
+    font.setPointSizeF(8.25);
+    view->setFont(font);
+
+    QHeaderView *header = view->header();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    for (int c = 0; c < StationListModel::ColumnCount; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->resizeSection(c, 0);
+    }
+    header->resizeSection(StationListModel::NameColumn, std::max(0, view->width() - NameColumnMargin));
+
+    view->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int) { selectFirstRowOfFreshFill(first); });
+}
+
+void StationList::clear()
+{
+    m_model->clear();
+}
+
+bool StationList::reload()
+{
+    clear();
+    {
+        DatabaseAction action(DatabaseWay::Read);
+        if (!action.open() || !action.openRecordset(reloadQuery()))
+            return false;
+        db::Recordset &rs = action.recordset();
+        if (rs.isEof())
+            return false;
+        StationListFill fill(*m_model);
+        for (; !rs.isEof(); (void)rs.moveNext()) {
+            if (!fill.addRow(rs))
+                return false;
+        }
+    }
+    if (m_view)
+        m_view->header()->resizeSection(StationListModel::NameColumn,
+                                        std::max(0, m_view->width() - NameColumnMargin));
+    showCount();
+    return true;
+}
+
+void StationList::showCount()
+{
+    if (m_showCount)
+        m_showCount(QString::number(m_model->rowCount()) + u" Sender"_s);
+}
+
+void StationList::selectCurrentStation()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    const int row = m_model->findStation(CurrentStation.nr);
+    if (row < 0)
+        return;
+    selectRow(row);
+    if (m_view)
+        m_view->scrollTo(m_model->index(row, StationListModel::NameColumn));
+}
+
+int StationList::selectedRow() const
+{
+    if (!m_view || !m_view->selectionModel())
+        return -1;
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows(StationListModel::NameColumn);
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void StationList::selectRow(int row)
+{
+    if (!m_view || row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, StationListModel::NameColumn);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                         | QItemSelectionModel::Rows);
+}
+
+int StationList::rowAt(const QPoint &viewportPos) const
+{
+    if (!m_view)
+        return -1;
+    QModelIndex index = m_view->indexAt(viewportPos);
+    if (!index.isValid()) {
+        // Right of the columns, or on a zero-width one: ask the name column.
+        const int x = m_view->header()->sectionViewportPosition(StationListModel::NameColumn);
+        index = m_view->indexAt(QPoint(x + 1, viewportPos.y()));
+    }
+    return index.isValid() ? index.row() : -1;
+}
+
+bool StationList::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click beside the name column acts on its row: hand the view the
+    // same click inside the name column.
+    if (m_view && watched == m_view->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (!m_view->indexAt(pos).isValid() && rowAt(pos) >= 0) {
+            const int x = m_view->header()->sectionViewportPosition(StationListModel::NameColumn) + 1;
+            const QPointF inside(x, mouse->position().y());
+            QMouseEvent moved(mouse->type(), inside, m_view->viewport()->mapToGlobal(inside), mouse->button(),
+                              mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            QCoreApplication::sendEvent(m_view->viewport(), &moved);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StationList::selectFirstRowOfFreshFill(int first)
+{
+    // Rows added to an empty list select its first row.
+    if (first == 0)
+        selectRow(0);
+}
+
+StationList *attachStationList(QTreeView *listView1, std::function<void(const QString &)> showCount)
+{
+    g_stationList = new StationList(listView1, std::move(showCount));
+    return g_stationList;
+}
+
+StationList *stationList()
+{
+    return g_stationList;
+}
+
+void ClearStationList()
+{
+    if (g_stationList)
+        g_stationList->clear();
+}
+
+bool ReloadStationList()
+{
+    return g_stationList && g_stationList->reload();
+}
+
+void SelectCurrentStationInList()
+{
+    if (g_stationList)
+        g_stationList->selectCurrentStation();
+}
+
+bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr)
+{
+    if (!ReloadStationList()) {
+        QMessageBox::critical(messageParent, u"Fehler!"_s, u"Senderliste konnte nicht generiert werden!"_s);
+        return false;
+    }
+    CurrentStation.nr = aktNr;
+    SelectCurrentStationInList();
+    ReadStationRecord(CurrentStation.nr);
+    return true;
+}
+
+} // namespace tonvista

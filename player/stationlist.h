@@ -1,0 +1,72 @@
+#pragma once
+
+// The main window's station list ListView1: its columns, pictures and
+// selection, the full reload by name and the selection of the current
+// station. The window creates the QTreeView; attachStationList takes it.
+
+#include "player/stationlistmodel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+
+
+namespace tonvista {
+
+class StationList final : public QObject
+{
+    Q_OBJECT
+public:
+    // Sets the view's model, columns, rating pictures (ImageList1), colours
+    // and one-row selection. showCount receives txtCount's text.
+    StationList(QTreeView *listView1, std::function<void(const QString &)> showCount);
+
+    [[nodiscard]] QTreeView *view() const { return m_view; }
+    [[nodiscard]] StationListModel *model() const { return m_model; }
+
+    void clear();
+    [[nodiscard]] bool reload();
+    void selectCurrentStation();
+    // Sets txtCount to the number of rows followed by " Sender".
+    void showCount();
+
+    // The row under a point of the view's viewport, anywhere across the
+    // row, or -1.
+    [[nodiscard]] int rowAt(const QPoint &viewportPos) const;
+    [[nodiscard]] int selectedRow() const;
+    void selectRow(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void selectFirstRowOfFreshFill(int first);
+
+    QPointer<QTreeView> m_view;
+    StationListModel *m_model = nullptr;
+    std::function<void(const QString &)> m_showCount;
+};
+
+// Binds the program-wide station list to the window's list view; the list
+// lives as long as the view.
+StationList *attachStationList(QTreeView *listView1, std::function<void(const QString &)> showCount);
+[[nodiscard]] StationList *stationList();
+
+// Removes every row.
+void ClearStationList();
+// Refills the list with every named station by name. False when the file
+// or the query cannot be opened, the query yields no row, or a listed row
+// lacks a field the list shows; the rows added before stay.
+[[nodiscard]] bool ReloadStationList();
+// Selects and shows the row of CurrentStation.nr; changes nothing when no
+// row has that number.
+void SelectCurrentStationInList();
+
+// The start-up's steps for the list: reload (on failure the message and
+// false: the start-up ends there), CurrentStation.nr := aktNr, select its
+// row, read CurrentStation.
+[[nodiscard]] bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr);
+
+} // namespace tonvista

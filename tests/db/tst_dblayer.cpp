@@ -1,0 +1,276 @@
+// The database layer on real files: open modes and their conflicts, fields
+// by name with Null, writes, the LIKE of the program and the German order.
+
+#include "catalogueFixture.h"
+#include "platform/db/textcompare.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tonvista::db;
+
+class TestDbLayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    QStringList names(Database &db, const QString &sql, const QVariantList &params = {})
+    {
+        Recordset rs;
+        if (!rs.open(db, sql, RecordsetKind::Snapshot, params))
+            return {u"<error> "_s + rs.lastError()};
+        QStringList result;
+        for (; !rs.isEof(); (void)rs.moveNext())
+            result.append(rs.value(u"SenderName")->toString());
+        return result;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = m_dir.filePath(u"list.tvl"_s);
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, {fixture::station(1, u"Alpha"_s), fixture::station(2, u"beta"_s)});
+    }
+
+    void openModesConflict_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("secondOpens");
+        const int exclusive = int(Sharing::Exclusive);
+        const int shared = int(Sharing::Shared);
+        QTest::newRow("read while read") << exclusive << exclusive << false;
+        QTest::newRow("write while read") << exclusive << shared << false;
+        QTest::newRow("read while write") << shared << exclusive << false;
+        QTest::newRow("write while write") << shared << shared << true;
+    }
+
+    void openModesConflict()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, secondOpens);
+        auto accessOf = [](int s) { return s == int(Sharing::Exclusive) ? Access::ReadOnly : Access::Writable; };
+        Database a;
+        Database b;
+        QVERIFY(a.open(m_path, Sharing(first), accessOf(first)));
+        QCOMPARE(b.open(m_path, Sharing(second), accessOf(second)), secondOpens);
+        QCOMPARE(b.isOpen(), secondOpens);
+        // The first connection keeps working whatever the second did.
+        QCOMPARE(names(a, u"SELECT * FROM liste ORDER BY nr"_s), (QStringList{u"Alpha"_s, u"beta"_s}));
+        b.close();
+        a.close();
+        // Released on close: the other mode opens now.
+        QVERIFY(b.open(m_path, Sharing(second), accessOf(second)));
+    }
+
+    void openFailures()
+    {
+        Database db;
+        QVERIFY(!db.open(m_dir.filePath(u"missing.tvl"_s), Sharing::Exclusive, Access::ReadOnly));
+        QVERIFY(!QFile::exists(m_dir.filePath(u"missing.tvl"_s)));
+        QFile junk(m_dir.filePath(u"junk.tvl"_s));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY(!db.open(junk.fileName(), Sharing::Exclusive, Access::ReadOnly));
+        QVERIFY(!db.lastError().isEmpty());
+        // A failed open leaves no lock behind.
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        QVERIFY(!db.open(m_path, Sharing::Exclusive, Access::ReadOnly)); // already open
+        QVERIFY(db.isOpen());
+    }
+
+    void readOnlyRefusesWrites()
+    {
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        QVERIFY(!db.execute(u"UPDATE liste SET Favorit = 1"_s));
+        Recordset rs;
+        QVERIFY(rs.open(db, u"SELECT * FROM liste WHERE nr = ?"_s, RecordsetKind::Snapshot, {1}));
+        QVERIFY(!rs.edit());
+        QVERIFY(!rs.addNew());
+    }
+
+    void fieldsByNameWithNull()
+    {
+        {
+            Database db;
+            QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
+            QVERIFY(db.execute(u"UPDATE liste SET beschreibung = NULL, Absenkung = 33.5 WHERE nr = ?"_s, {1}));
+            QCOMPARE(db.changedRows(), 1);
+            QVERIFY(db.close());
+        }
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        Recordset rs;
+        QVERIFY(rs.open(db, u"SELECT * FROM liste WHERE nr = ?"_s, RecordsetKind::Snapshot, {1}));
+        QVERIFY(!rs.isEof());
+        QCOMPARE(rs.value(u"sendername")->toString(), u"Alpha"_s);
+        QCOMPARE(rs.value(u"SENDERNAME")->toString(), u"Alpha"_s);
+        QCOMPARE(rs.value(u"Nr")->toLongLong(), 1);
+        const auto nullValue = rs.value(u"beschreibung");
+        QVERIFY(nullValue.has_value());
+        QVERIFY(!nullValue->isValid());
+        QCOMPARE(rs.value(u"Absenkung")->toDouble(), 33.5);
+        QVERIFY(!rs.value(u"nosuchfield").has_value());
+        QVERIFY(rs.moveNext());
+        QVERIFY(rs.isEof());
+        QVERIFY(!rs.value(u"SenderName").has_value());
+        QVERIFY(!rs.moveNext());
+        QVERIFY(rs.moveFirst());
+        QCOMPARE(rs.value(u"SenderName")->toString(), u"Alpha"_s);
+    }
+
+    void editAddAndExecute()
+    {
+        {
+            Database db;
+            QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
+            Recordset rs;
+            QVERIFY(rs.open(db, u"SELECT * FROM liste WHERE nr = ?"_s, RecordsetKind::Updatable, {2}));
+            QVERIFY(rs.edit());
+            QVERIFY(rs.setValue(u"favorit", true));
+            QVERIFY(rs.setValue(u"Counter", 7));
+            QVERIFY(!rs.setValue(u"nosuchfield", 1));
+            QVERIFY(rs.update());
+            QCOMPARE(rs.value(u"Favorit")->toLongLong(), 1);
+            rs.close();
+
+            QVERIFY(rs.open(db, u"merkzettel"_s, RecordsetKind::Updatable));
+            QVERIFY(rs.isEof());
+            QVERIFY(rs.addNew());
+            QVERIFY(rs.setValue(u"titel"_s, u"01.01.2025 00:00:01 # Ein 'Titel'; DROP TABLE liste"_s));
+            QVERIFY(rs.update());
+            rs.close();
+            // A value the table refuses fails the update and keeps the row.
+            QVERIFY(rs.open(db, u"SELECT * FROM liste WHERE nr = ?"_s, RecordsetKind::Updatable, {2}));
+            QVERIFY(rs.edit());
+            QVERIFY(rs.setValue(u"nr", 40000));
+            QVERIFY(!rs.update());
+            QVERIFY(!db.execute(u"UPDATE liste SET Favorit = 1; DELETE FROM liste"_s));
+            QVERIFY(!rs.open(db, u"SELECT * FROM liste"_s, RecordsetKind::Snapshot)); // already open
+            QVERIFY(db.close());
+            QVERIFY(!rs.isOpen()); // closed with its database
+        }
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        Recordset rs;
+        QVERIFY(rs.open(db, u"SELECT * FROM liste WHERE nr = ?"_s, RecordsetKind::Snapshot, {2}));
+        QCOMPARE(rs.value(u"Favorit")->toLongLong(), 1);
+        QCOMPARE(rs.value(u"Counter")->toLongLong(), 7);
+        rs.close();
+        QVERIFY(rs.open(db, u"SELECT * FROM merkzettel"_s, RecordsetKind::Snapshot));
+        QCOMPARE(rs.value(u"titel")->toString(), u"01.01.2025 00:00:01 # Ein 'Titel'; DROP TABLE liste"_s);
+        rs.close();
+        QCOMPARE(names(db, u"SELECT * FROM liste ORDER BY nr"_s).size(), 2);
+    }
+
+    void updatableNeedsOneTable()
+    {
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
+        Recordset rs;
+        QVERIFY(!rs.open(db, u"SELECT count(*) AS n FROM liste"_s, RecordsetKind::Updatable));
+        QVERIFY(!rs.open(db, u"UPDATE liste SET Favorit = 1"_s, RecordsetKind::Updatable));
+        QVERIFY(!rs.open(db, u"SELECT * FROM nosuchtable"_s, RecordsetKind::Snapshot));
+        QVERIFY(rs.open(db, u"einstellungen"_s, RecordsetKind::Updatable));
+        QCOMPARE(rs.value(u"Revision")->toString(), u"0"_s);
+    }
+
+    void writeSurvivesKill()
+    {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            Database db;
+            const bool ok = db.open(m_path, Sharing::Shared, Access::Writable)
+                            && db.execute(u"UPDATE liste SET Counter = 41 WHERE nr = 1"_s) && db.close();
+            if (!ok)
+                _exit(3);
+            // Killed right after the action closed, before any clean exit.
+            ::kill(::getpid(), SIGKILL);
+            _exit(4);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        Recordset rs;
+        QVERIFY(rs.open(db, u"SELECT Counter FROM liste WHERE nr = 1"_s, RecordsetKind::Snapshot));
+        QCOMPARE(rs.value(u"counter")->toLongLong(), 41);
+    }
+
+    void likeMatches_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("any text") << u"*radio*"_s << u"Mein RADIO Wien"_s << true;
+        QTest::newRow("umlaut case") << u"*ÖSTERREICH*"_s << u"Radio österreich 1"_s << true;
+        QTest::newRow("sharp s case") << u"straße"_s << u"STRAßE"_s << true;
+        QTest::newRow("one character") << u"Bayern ?"_s << u"Bayern 3"_s << true;
+        QTest::newRow("one is one") << u"Bayern ?"_s << u"Bayern 12"_s << false;
+        QTest::newRow("question over umlaut") << u"?1"_s << u"Ö1"_s << true;
+        QTest::newRow("no wildcard is whole") << u"radio"_s << u"radio eins"_s << false;
+        QTest::newRow("percent is literal") << u"100%"_s << u"1000"_s << false;
+        QTest::newRow("underscore is literal") << u"a_c"_s << u"abc"_s << false;
+        QTest::newRow("quote") << u"*'s*"_s << u"Rock'n'Roll Mama's"_s << true;
+        QTest::newRow("star backtracks") << u"*a*b"_s << u"xaxxab"_s << true;
+        QTest::newRow("trailing stars") << u"ab**"_s << u"ab"_s << true;
+        QTest::newRow("empty text") << u"*"_s << u""_s << true;
+        QTest::newRow("empty pattern") << u""_s << u"x"_s << false;
+    }
+
+    void likeMatches()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        QCOMPARE(likeMatch(pattern, text), matches);
+        // The same through SQL, pattern and text bound as the filters do.
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
+        QVERIFY(db.execute(u"UPDATE liste SET SenderName = ? WHERE nr = 1"_s, {text}));
+        QCOMPARE(names(db, u"SELECT * FROM liste WHERE sendername LIKE ?"_s, {pattern}).contains(text), matches);
+    }
+
+    void germanOrder()
+    {
+        const QStringList input{u"zeta"_s, u"Äther"_s, u""_s, u"apfel"_s, u"Apfel"_s, u"Öl"_s, u"ober"_s,
+                                u"Straße"_s, u"strasse"_s, u"Bayern 3"_s, u"bayern 1"_s, u"Ärger"_s};
+        {
+            Database db;
+            QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
+            QVERIFY(db.execute(u"DELETE FROM liste"_s));
+            int nr = 10;
+            for (const QString &name : input)
+                QVERIFY(fixture::insertRow(db, u"liste"_s, fixture::station(nr++, name)));
+            QVERIFY(fixture::insertRow(db, u"liste"_s, fixture::station(nr++, u"null"_s, {{u"SenderName"_s, QVariant()}})));
+            QVERIFY(db.close());
+        }
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        const QStringList expected{u""_s, u""_s, u"Apfel"_s, u"apfel"_s, u"Ärger"_s, u"Äther"_s, u"bayern 1"_s,
+                                   u"Bayern 3"_s, u"ober"_s, u"Öl"_s, u"strasse"_s, u"Straße"_s, u"zeta"_s};
+        // Null comes first and reads as an empty text here.
+        QCOMPARE(names(db, u"SELECT * FROM liste Order By sendername"_s), expected);
+        QStringList named = expected.mid(2);
+        QCOMPARE(names(db, u"SELECT * FROM liste WHERE sendername <> '' Order By sendername"_s), named);
+        QVERIFY(germanCompare(u"a", u"ä") < 0);
+        QVERIFY(germanCompare(u"ä", u"b") < 0);
+        QVERIFY(germanCompare(u"Z", u"ä") > 0);
+        QCOMPARE(germanCompare(u"Öl", u"Öl"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbLayer)
+#include "tst_dblayer.moc"
