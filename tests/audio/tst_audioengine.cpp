@@ -483,13 +483,14 @@ void TestAudioEngine::badHandles()
 
 void TestAudioEngine::proxy_data()
 {
-    QTest::addColumn<int>("mode"); // 0 direct, 1 text, 2 system
+    QTest::addColumn<int>("mode"); // 0 direct, 1 text, 2 system, 3 a text naming a dead proxy
     QTest::addColumn<bool>("environment");
     QTest::addColumn<bool>("viaProxy");
     QTest::newRow("direct ignores the environment") << 0 << true << false;
     QTest::newRow("a text names the proxy") << 1 << false << true;
     QTest::newRow("empty text: the system's proxy") << 2 << true << true;
     QTest::newRow("empty text, none set: direct") << 2 << false << false;
+    QTest::newRow("proxy not reachable") << 3 << false << true;
 }
 
 // A proxy gets the absolute address as its request target.
@@ -505,18 +506,33 @@ void TestAudioEngine::proxy()
     const Response answer = Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(100)).hold();
     origin.route("/radio", answer);
     proxy.route(origin.url("/radio"), answer);
-    const QByteArray proxyAddress = "127.0.0.1:" + QByteArray::number(proxy.port());
+    QByteArray proxyAddress = "127.0.0.1:" + QByteArray::number(proxy.port());
+    if (mode == 1)
+        proxyAddress.prepend("user:secret@");
+    if (mode == 3) {
+        LoopbackServer dead;
+        QVERIFY(dead.start());
+        proxyAddress = "user:secret@127.0.0.1:" + QByteArray::number(dead.port());
+    }
     if (environment)
         qputenv("http_proxy", "http://" + proxyAddress);
     else
         qunsetenv("http_proxy");
     qputenv("no_proxy", "");
-    m_engine.setProxy(mode == 0 ? std::nullopt : std::optional<QByteArray>(mode == 1 ? proxyAddress : QByteArray()));
+    m_engine.setProxy(mode == 0 ? std::nullopt : std::optional<QByteArray>(mode == 2 ? QByteArray() : proxyAddress));
     const StreamHandle h = m_engine.createStream(origin.url("/radio"));
     qunsetenv("http_proxy");
+    if (mode == 3) {
+        QCOMPARE(h, StreamHandle(0));
+        QCOMPARE(AudioEngine::lastError(), ErrorCode::Proxy);
+        QCOMPARE(origin.requests().size(), 0);
+        return;
+    }
     QVERIFY(h != 0);
     QCOMPARE(proxy.requests().size(), viaProxy ? 1 : 0);
     QCOMPARE(origin.requests().size(), viaProxy ? 0 : 1);
+    if (mode == 1)
+        QCOMPARE(proxy.requests().first().header("Proxy-Authorization"), QByteArray("Basic ") + QByteArray("user:secret").toBase64());
     QVERIFY(m_engine.freeStream(h));
 }
 
