@@ -67,7 +67,7 @@ const QString MasterVolumeKey = QStringLiteral("Audio/MasterVolume");
 int bitRateFrom(const QList<QByteArray> &lines)
 {
     for (const QByteArray &line : lines) {
-        if (!line.startsWith("icy-br:") && !line.toLower().startsWith("icy-br:"))
+        if (!line.toLower().startsWith("icy-br:"))
             continue;
         // Some servers send "128,128": the leading number counts.
         const QByteArray value = line.mid(7).trimmed();

@@ -66,7 +66,6 @@ bool isSurelyAudioType(const QByteArray &contentType)
 // Everything one transfer's callbacks share; lives on the download thread.
 struct Transfer
 {
-    HttpDownload *owner = nullptr;
     const DownloadEvents *events = nullptr;
     const std::atomic<bool> *aborted = nullptr;
     const std::atomic<bool> *waiting = nullptr;
@@ -364,7 +363,6 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *
         return Outcome::Failed;
     }
     Transfer t;
-    t.owner = this;
     t.events = &m_events;
     t.aborted = &m_aborted;
     t.waiting = &m_waiting;

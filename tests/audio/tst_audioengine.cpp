@@ -27,12 +27,13 @@ struct Recorder
     int metaSyncs = 0;
     int endSyncs = 0;
     QList<QByteArray> metasAtSync;
+    bool wrongUser = false;
 
     DownloadProc proc()
     {
         return [this](const char *buffer, std::uint32_t length, void *user) {
-            QVERIFY(user == this);
             std::lock_guard lock(mutex);
+            wrongUser = wrongUser || user != this;
             if (!buffer)
                 ++ends;
             else if (length == 0)
@@ -170,6 +171,7 @@ void TestAudioEngine::headerTags()
 
     QTRY_COMPARE(rec.read(&Recorder::ends), 1);
     QCOMPARE(rec.read(&Recorder::headerBlocks), QList<QByteArray>{status});
+    QVERIFY(!rec.read(&Recorder::wrongUser));
     QCOMPARE(rec.read(&Recorder::data), body);
     QVERIFY(m_engine.freeStream(h));
 }
