@@ -96,7 +96,8 @@ struct ParamEqParameters {
 //  - buffer non-null, length 0: the server's header block while connecting
 //    (zero-terminated lines, status line first, ended by an empty line);
 //  - buffer non-null, length > 0: a chunk of stream data, metadata removed;
-//  - buffer null: the download has ended (also on stop or free).
+//  - buffer null: the download has ended (also on stop or free); only for a
+//    stream that got connected.
 using DownloadProc = std::function<void(const char *buffer, std::uint32_t length, void *user)>;
 
 // Called on the engine's event thread: (sync, stream, data, user).
@@ -148,14 +149,14 @@ public:
     bool setVolume(float volume);
 
     // Connects to url (http or https), follows redirects and, when the
-    // option is on, playlists, and returns once the server's headers are
-    // in: the download then runs on its own thread into the download buffer.
-    // Blocks for up to the network time-out. Returns 0 on failure.
-    // The stream frees itself when it has ended.
+    // option is on, playlists, and returns once the stream's data begins:
+    // the download then runs on its own thread into the download buffer.
+    // Blocks for up to the network time-out (free() cuts it short).
+    // Returns 0 on failure. The stream frees itself when it has ended.
     [[nodiscard]] StreamHandle createStream(const QByteArray &url, DownloadProc proc = {},
                                             void *user = nullptr);
     // Stops output and download and releases the stream. Waits for the
-    // download thread, so never call it from that stream's callbacks.
+    // download thread, except when called from it (then it lets it end).
     bool freeStream(StreamHandle stream);
 
     // Starts output (resumes if already started; never restarts).
