@@ -123,7 +123,8 @@ struct Transfer
         headDone = true;
         if (!lines.isEmpty()) {
             const int code = statusCode(lines.first());
-            if (code >= 400 || (code != 0 && code < 200)) {
+            // Redirects with a Location never get here: libcurl follows them.
+            if (code >= 300 || (code != 0 && code < 200)) {
                 failure = ErrorCode::HttpStatus;
                 return false;
             }

@@ -295,6 +295,7 @@ void TestAudioEngine::openErrors_data()
     QTest::newRow("not http") << QByteArray("ftp") << true << ErrorCode::BadScheme;
     QTest::newRow("redirect to file:") << QByteArray("/tofile") << true << ErrorCode::BadScheme;
     QTest::newRow("redirect loop") << QByteArray("/loop") << true << ErrorCode::TooManyRedirects;
+    QTest::newRow("redirect without Location") << QByteArray("/nowhere") << true << ErrorCode::HttpStatus;
     QTest::newRow("playlist, option off") << QByteArray("/pls") << false << ErrorCode::Format;
     QTest::newRow("playlist without entry") << QByteArray("/emptypls") << true << ErrorCode::Playlist;
     QTest::newRow("playlist loop") << QByteArray("/plsloop") << true << ErrorCode::Playlist;
@@ -311,6 +312,7 @@ void TestAudioEngine::openErrors()
     server.route("/icy404", Response("ICY 404 Resource Not Found"));
     server.route("/tofile", Response::redirect("file:///etc/passwd"));
     server.route("/loop", Response::redirect(server.url("/loop")));
+    server.route("/nowhere", Response("HTTP/1.1 302 Found").header("Content-Type", "text/html").body("moved"));
     server.route("/pls", Response::pls(server.url("/x")));
     server.route("/emptypls", Response::pls("ftp://example.invalid/x"));
     server.route("/plsloop", Response::pls(server.url("/plsloop")));
