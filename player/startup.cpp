@@ -154,8 +154,9 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     const ProgramPaths &p = paths();
     setDatabasePath(p.DatabasePath);
 
+    // A fresh account may not have its documents folder yet: make it too.
     if (!DirectoryExists(p.DataFolder))
-        QDir().mkdir(p.DataFolder);
+        QDir().mkpath(p.DataFolder);
     if (!DirectoryExists(p.RecordingsFolder))
         QDir().mkdir(p.RecordingsFolder);
 

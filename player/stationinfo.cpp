@@ -1,5 +1,6 @@
 #include "player/stationinfo.h"
 
+#include "player/codetables.h"
 #include "player/paths.h"
 #include "player/webdownload.h"
 
@@ -8,15 +9,12 @@
 namespace tonvista {
 namespace {
 
-void showCode(QLabel *image, const CodeLookup &find, const QString &code)
+void showFlag(QLabel *image, const QPixmap &flag, QStringView germanName)
 {
-    if (!image || !find)
+    if (!image)
         return;
-    const std::optional<CodeTableEntry> entry = find(code);
-    if (!entry)
-        return; // an unknown code keeps what the flag showed before
-    image->setPixmap(entry->flag);
-    image->setToolTip(entry->germanName);
+    image->setPixmap(flag);
+    image->setToolTip(germanName.toString());
 }
 
 } // namespace
@@ -34,8 +32,11 @@ void ShowPicture(QLabel *image, const PictureResult &picture)
 void ShowStationInfo(const StationInfoPanel &panel, const QString &country,
                      const QString &language, const QString &picture)
 {
-    showCode(panel.imgLand, panel.findCountry, country);
-    showCode(panel.imgSprache, panel.findLanguage, language);
+    // An unknown code keeps what the flag showed before.
+    if (const std::optional<int> row = findCountryRow(country))
+        showFlag(panel.imgLand, countryFlag(*row), CountryCodeTable[static_cast<size_t>(*row)].germanName);
+    if (const std::optional<int> row = findLanguageRow(language))
+        showFlag(panel.imgSprache, languageFlag(*row), LanguageCodeTable[static_cast<size_t>(*row)].pictureKey);
 
     if (FetchStationPicture(picture)) {
         // A fetched body that is no picture leaves the image blank.

@@ -91,7 +91,6 @@ Outcome fetch(const QString &address, Way way)
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, g_connectMs.load());
     StallWatch watch{std::chrono::milliseconds(g_stallMs.load())};
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchStall);

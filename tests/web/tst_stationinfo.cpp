@@ -1,4 +1,6 @@
 #include "platform/net/httpget.h"
+#include "player/codetables.h"
+#include "player/frmnetradio.h"
 #include "player/paths.h"
 #include "player/pictureloader.h"
 #include "player/stationinfo.h"
@@ -37,33 +39,16 @@ QPixmap filledPixmap(const QColor &colour)
     return pixmap;
 }
 
-// Stand-ins for the code tables: a few rows, found by exact code.
-struct Row { const char16_t *code; QColor colour; const char16_t *name; };
-const Row Countries[] = {{u"GER", Qt::black, u"Deutschland"}, {u"AUT", Qt::red, u"Österreich"},
-                         {u"SLO", Qt::blue, u"Slowenien"}};
-const Row Languages[] = {{u"eng", Qt::darkBlue, u"englisch"}, {u"fre", Qt::cyan, u"französisch"},
-                         {u"slo", Qt::white, u"slowakisch"}};
-
-template<size_t N>
-std::optional<CodeTableEntry> find(const Row (&rows)[N], const QString &code)
-{
-    for (const Row &row : rows) {
-        if (code == QStringView(row.code))
-            return CodeTableEntry{filledPixmap(row.colour), QString::fromUtf16(row.name)};
-    }
-    return std::nullopt;
-}
-
 QPixmap countryFlagFor(const QString &code)
 {
-    const auto entry = find(Countries, code);
-    return entry ? entry->flag : QPixmap();
+    const std::optional<int> row = findCountryRow(code);
+    return row ? countryFlag(*row) : QPixmap();
 }
 
 QPixmap languageFlagFor(const QString &code)
 {
-    const auto entry = find(Languages, code);
-    return entry ? entry->flag : QPixmap();
+    const std::optional<int> row = findLanguageRow(code);
+    return row ? languageFlag(*row) : QPixmap();
 }
 
 } // namespace
@@ -81,12 +66,7 @@ private:
     QLabel *m_image1 = nullptr;
     const QPixmap m_before = filledPixmap(Qt::green);
 
-    StationInfoPanel panel() const
-    {
-        return {m_imgLand, m_imgSprache, m_image1,
-                [](const QString &code) { return find(Countries, code); },
-                [](const QString &code) { return find(Languages, code); }};
-    }
+    StationInfoPanel panel() const { return {m_imgLand, m_imgSprache, m_image1}; }
 
     QString address(QString pattern) const
     {
@@ -133,6 +113,7 @@ private Q_SLOTS:
         QTest::newRow("GER / eng") << u"GER"_s << u"eng"_s << u"Deutschland"_s << u"englisch"_s;
         QTest::newRow("SLO / slo") << u"SLO"_s << u"slo"_s << u"Slowenien"_s << u"slowakisch"_s;
         QTest::newRow("umlauts") << u"AUT"_s << u"fre"_s << u"Österreich"_s << u"französisch"_s;
+        QTest::newRow("LUX / gle") << u"LUX"_s << u"gle"_s << u"Luxemburg"_s << u"irisch"_s;
         QTest::newRow("ger / GER") << u"ger"_s << u"GER"_s << u"vorher"_s << u"vorher"_s;
         QTest::newRow("? / ?") << u"?"_s << u"?"_s << u"vorher"_s << u"vorher"_s;
         QTest::newRow("placeholders") << u"Land"_s << u"Sprache"_s << u"vorher"_s << u"vorher"_s;
@@ -152,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(m_imgSprache->toolTip(), languageTip);
         const auto expectFlag = [this](QLabel *label, const QString &tip, const QPixmap &flag) {
             const QImage shown = comparable(label->pixmap().toImage());
+            QVERIFY(!shown.isNull());
             QCOMPARE(shown, comparable((tip == u"vorher"_s ? m_before : flag).toImage()));
         };
         expectFlag(m_imgLand, countryTip, countryFlagFor(country));
@@ -196,6 +178,23 @@ private Q_SLOTS:
             QCOMPARE(QColor(image.pixel(5, 3)), QColor(Qt::blue));
             break;
         }
+    }
+
+    void mainWindow()
+    {
+        // The panel on the program's own window, as a play shows it.
+        frmNetRadio window;
+        QVERIFY2(window.definitionError().isEmpty(), qPrintable(window.definitionError()));
+        const StationInfoPanel onWindow{window.ctl<QLabel>(u"imgLand"), window.ctl<QLabel>(u"imgSprache"),
+                                        window.ctl<QLabel>(u"Image1")};
+        QVERIFY(onWindow.imgLand && onWindow.imgSprache && onWindow.Image1);
+
+        ShowStationInfo(onWindow, u"GER"_s, u"eng"_s, address(u"{base}/bmp"_s));
+        QCOMPARE(onWindow.imgLand->toolTip(), u"Deutschland"_s);
+        QCOMPARE(onWindow.imgSprache->toolTip(), u"englisch"_s);
+        const QImage shown = onWindow.Image1->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(6, 4));
+        QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::red));
     }
 };
 
