@@ -92,6 +92,7 @@ private Q_SLOTS:
     void openErrors_data();
     void openErrors();
     void silenceTimeOut();
+    void bufferPositions_data();
     void bufferPositions();
     void closeEarlyEndsStream();
     void undecodableDataEnds();
@@ -356,27 +357,37 @@ void TestAudioEngine::silenceTimeOut()
     QVERIFY(m_engine.freeStream(h));
 }
 
+void TestAudioEngine::bufferPositions_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("icy-br:64") << QByteArray("icy-br:64") << 64 * 1000 / 8 * 5;
+    QTest::newRow("none: 128 kbps") << QByteArray() << 128 * 1000 / 8 * 5;
+    QTest::newRow("two rates") << QByteArray("icy-br:32,32") << 32 * 1000 / 8 * 5;
+    QTest::newRow("other case") << QByteArray("Icy-Br: 48") << 48 * 1000 / 8 * 5;
+    QTest::newRow("not a number") << QByteArray("icy-br:fast") << 128 * 1000 / 8 * 5;
+}
+
 // The buffer holds about five seconds at the stream's bit rate and stops
-// the download when full.
+// the download when full; freeing it ends the download.
 void TestAudioEngine::bufferPositions()
 {
+    QFETCH(QByteArray, header);
+    QFETCH(int, capacity);
+    Response answer = Response("ICY 200 OK").header("content-type", "audio/mpeg");
+    if (!header.isEmpty())
+        answer.header(header.left(header.indexOf(':')), header.mid(header.indexOf(':') + 1));
     LoopbackServer server;
-    server.route("/64", Response("ICY 200 OK").header("content-type", "audio/mpeg")
-                            .header("icy-br", "64").body(bytes(100000)).hold());
-    server.route("/none", Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(100)).hold());
+    server.route("/radio", answer.body(bytes(200000)).hold());
     QVERIFY(server.start());
-    const StreamHandle h64 = m_engine.createStream(server.url("/64"));
-    QVERIFY(h64 != 0);
-    QCOMPARE(m_engine.filePosition(h64, FilePosition::BufferLength), 64 * 1000 / 8 * 5);
-    QTRY_COMPARE(m_engine.filePosition(h64, FilePosition::Buffered), 40000);
-    QCOMPARE(m_engine.filePosition(h64, FilePosition::Connected), 1);
-    QCOMPARE(m_engine.isActive(h64), ActiveState::Stopped);
-
-    const StreamHandle hDefault = m_engine.createStream(server.url("/none"));
-    QCOMPARE(m_engine.filePosition(hDefault, FilePosition::BufferLength), 128 * 1000 / 8 * 5);
-    QVERIFY(m_engine.freeStream(hDefault));
-    QVERIFY(m_engine.freeStream(h64));
-    QTRY_COMPARE(server.openConnections(), 0); // freeing ends the download
+    const StreamHandle h = m_engine.createStream(server.url("/radio"));
+    QVERIFY(h != 0);
+    QCOMPARE(m_engine.filePosition(h, FilePosition::BufferLength), capacity);
+    QTRY_COMPARE(m_engine.filePosition(h, FilePosition::Buffered), capacity);
+    QCOMPARE(m_engine.filePosition(h, FilePosition::Connected), 1);
+    QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
+    QVERIFY(m_engine.freeStream(h));
+    QTRY_COMPARE(server.openConnections(), 0);
 }
 
 // A server that closes before the buffer is two-thirds full: the
