@@ -280,8 +280,13 @@ std::optional<AudioStartFailure> PlaybackEngine::startAudio()
 {
     const QStringList missing = audio::AudioEngine::missingComponents();
     if (!missing.isEmpty()) {
-        return AudioStartFailure{u"Audio-Komponenten fehlen: "_s + missing.join(u", "_s),
-                                 u"Tonvista"_s};
+        // The library's version sentence, naming what this system lacks: the
+        // GStreamer version, or the elements the engine cannot do without.
+        const QString &first = missing.first();
+        if (first.startsWith(u"GStreamer "_s))
+            return AudioStartFailure{u"Datei 'GStreamer' Version %1 fehlt!"_s.arg(first.mid(10)),
+                                     u"Tonvista"_s};
+        return AudioStartFailure{u"Datei '%1' fehlt!"_s.arg(missing.join(u"', '"_s)), u"Tonvista"_s};
     }
     if (!d->audio->init())
         return AudioStartFailure{u"Es wurde keine kompatible Soundkarte gefunden!"_s, u"Fehler!"_s};
