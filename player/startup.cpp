@@ -1,7 +1,6 @@
 #include "player/startup.h"
 
 #include "knob/knob.h"
-#include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 #include "platform/knobhost/knobhost.h"
@@ -16,13 +15,17 @@
 #include "player/frmstatus.h"
 #include "player/paths.h"
 #include "player/pictureloader.h"
+#include "player/playback.h"
+#include "player/recording.h"
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
+#include "player/volume.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
@@ -49,22 +52,21 @@ QVariant storedValue(const QString &text)
     const qint64 v = text.toLongLong(&ok);
     return ok ? QVariant::fromValue<qint32>(static_cast<qint32>(v)) : QVariant(text);
 }
-
-// Halves to even, as the knob's integer properties expect.
-int roundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 } // namespace
 
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>())
-    , m_engine(std::make_unique<audio::AudioEngine>())
     , m_window(std::make_unique<frmNetRadio>())
+    , m_playback(std::make_unique<PlaybackEngine>(m_window.get()))
 {
     createKnobs();
+    m_playback->setKnobs(m_knob1, m_knob2);
+    m_playback->connectWindow();
+    m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_playback);
+    m_volume->connectWindow();
+    connectRecording();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
     connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
 }
@@ -91,6 +93,21 @@ void MainProgram::createKnobs()
     m_knob2 = create(QStringLiteral("Knob2"));
     if (m_knob1)
         m_knob1->setFocus();
+}
+
+void MainProgram::connectRecording()
+{
+    frmNetRadio &w = *m_window;
+    auto *btnRecord = w.ctl<MyButton>(u"btnRecord");
+    auto *label4 = w.ctl<QLabel>(u"Label4");
+    auto *tmrRecord = w.ctl<QTimer>(u"tmrRecord");
+    if (btnRecord && label4 && tmrRecord) {
+        connect(btnRecord, &MyButton::clicked, this,
+                [btnRecord, label4, tmrRecord] { ToggleRecording(btnRecord, label4, tmrRecord); });
+        connect(tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
+    }
+    if (auto *btnExplorer = w.ctl<MyButton>(u"btnExplorer"))
+        connect(btnExplorer, &MyButton::clicked, this, [] { OpenRecordingsFolder(); });
 }
 
 void MainProgram::fillListBoxes()
@@ -153,9 +170,11 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     buildProgramPaths();
     const ProgramPaths &p = paths();
     setDatabasePath(p.DatabasePath);
+    Recording::instance().setRecordingsFolder(p.RecordingsFolder);
 
+    // A fresh account may not have its documents folder yet: make it too.
     if (!DirectoryExists(p.DataFolder))
-        QDir().mkdir(p.DataFolder);
+        QDir().mkpath(p.DataFolder);
     if (!DirectoryExists(p.RecordingsFolder))
         QDir().mkdir(p.RecordingsFolder);
 
@@ -199,41 +218,23 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     w.sizeToPicture();
     w.ApplyTransparentColor(frmNetRadio::keyColour());
 
-    if (m_knob1)
-        m_knob1->setValue(roundHalfEven(m_engine->volume() * 100.0));
-    if (auto *lblVolChan = w.ctl<QLabel>(u"lblVolChan"); lblVolChan && m_knob2)
-        lblVolChan->setText(QString::number(m_knob2->Value()) + u" %");
-    if (auto *lblVol = w.ctl<QLabel>(u"lblVol"); lblVol && m_knob1)
-        lblVol->setText(QString::number(m_knob1->Value()) + u" %");
+    m_volume->restoreMasterVolume();
+    m_volume->showVolumes();
+    m_volume->restoreBooster(shell::GetSetting(QLatin1String(UserSettings::Section),
+                                               QLatin1String(UserSettings::Booster),
+                                               QStringLiteral("0")));
 
-    // The booster is restored here from "Booster" once its module exists.
     // The station context menu gets its pictures here once it exists.
     return Outcome::Running;
 }
 
 bool MainProgram::startAudioEngine()
 {
-    const QStringList missing = audio::AudioEngine::missingComponents();
-    if (!missing.isEmpty()) {
-        // The version sentence names the library and the version it needs;
-        // missing elements are named as they are.
-        QString what = missing.join(u", ");
-        QString text = QStringLiteral("Datei '%1' fehlt!").arg(what);
-        if (missing.size() == 1 && missing.first().startsWith(u"GStreamer "))
-            text = QStringLiteral("Datei 'GStreamer' Version %1 fehlt!").arg(missing.first().mid(10));
-        message(m_window.get(), text,
-                QStringLiteral("Tonvista"), shell::MessageIcon::Error);
-        return false;
-    }
-    if (!m_engine->init()) {
-        message(m_window.get(), QStringLiteral("Es wurde keine kompatible Soundkarte gefunden!"),
-                QStringLiteral("Fehler!"), shell::MessageIcon::Error);
+    if (const std::optional<AudioStartFailure> failure = m_playback->startAudio()) {
+        message(m_window.get(), failure->text, failure->title, shell::MessageIcon::Error);
         return false;
     }
     m_engineStarted = true;
-    m_engine->setConfig(audio::ConfigOption::FollowPlaylists, 1);
-    m_engine->setConfig(audio::ConfigOption::PreBuffer, 0);
-    m_engine->setConfig(audio::ConfigOption::NetTimeout, 9000);
     return true;
 }
 
@@ -242,11 +243,7 @@ void MainProgram::SaveSessionSettings()
     const QString section = QLatin1String(UserSettings::Section);
     shell::SaveSetting(section, QLatin1String(UserSettings::AktNr),
                        QString::number(CurrentStation.nr));
-    bool numeric = false;
-    const auto *booster = m_window->ctl<MyButton>(u"Command1");
-    const int tag = booster ? booster->tag().toInt(&numeric) : 1;
-    shell::SaveSetting(section, QLatin1String(UserSettings::Booster),
-                       numeric && tag == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    shell::SaveSetting(section, QLatin1String(UserSettings::Booster), m_volume->boosterSetting());
 }
 
 void MainProgram::ShutDownMainWindow()
@@ -254,8 +251,7 @@ void MainProgram::ShutDownMainWindow()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    if (m_engineStarted)
-        m_engine->free();
+    m_playback->shutDown();
     m_engineStarted = false;
     m_window->closeBackdrop();
     if (frmBilder::isLoaded())

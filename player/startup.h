@@ -9,15 +9,14 @@
 
 namespace tonvista {
 
-namespace audio {
-class AudioEngine;
-}
 namespace shell {
 class SingleInstanceLock;
 }
 class frmNetRadio;
 class KnobHost;
+class PlaybackEngine;
 class StationList;
+class VolumeControl;
 
 // The running program: the main window with its knobs, the modules behind
 // its controls, and the load, close and unload steps that tie them together.
@@ -45,19 +44,22 @@ public:
     [[nodiscard]] frmNetRadio &window() const { return *m_window; }
     [[nodiscard]] Knob *knob1() const { return m_knob1; }
     [[nodiscard]] Knob *knob2() const { return m_knob2; }
-    [[nodiscard]] audio::AudioEngine &engine() const { return *m_engine; }
-    // True once the engine is started (the load step got that far).
+    [[nodiscard]] PlaybackEngine &playback() const { return *m_playback; }
+    [[nodiscard]] VolumeControl *volume() const { return m_volume.get(); }
+    // True once the audio engine is started (the load step got that far).
     [[nodiscard]] bool engineStarted() const { return m_engineStarted; }
 
 private:
     void createKnobs();
     void fillListBoxes();
+    void connectRecording();
     [[nodiscard]] bool startAudioEngine();
 
     std::unique_ptr<shell::SingleInstanceLock> m_instanceLock;
     std::unique_ptr<KnobHost> m_knobHost;
-    std::unique_ptr<audio::AudioEngine> m_engine;
     std::unique_ptr<frmNetRadio> m_window;
+    std::unique_ptr<PlaybackEngine> m_playback;
+    std::unique_ptr<VolumeControl> m_volume;
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;

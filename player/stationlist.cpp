@@ -1,3 +1,4 @@
+#include "platform/shell/messagebox.h"
 #include "player/stationlist.h"
 
 #include "player/database.h"
@@ -7,7 +8,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -208,7 +208,8 @@ void SelectCurrentStationInList()
 bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr)
 {
     if (!ReloadStationList()) {
-        QMessageBox::critical(messageParent, u"Fehler!"_s, u"Senderliste konnte nicht generiert werden!"_s);
+        (void)shell::MsgBox(messageParent, u"Senderliste konnte nicht generiert werden!"_s, u"Fehler!"_s,
+                            shell::MessageIcon::Error);
         return false;
     }
     CurrentStation.nr = aktNr;

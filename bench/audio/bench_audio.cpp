@@ -16,7 +16,9 @@
 #include "tests/support/loopbackserver.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,6 +89,29 @@ double stopReference(pid_t child)
         return -1;
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds per thread of this process, busiest first, as "name: s".
+std::vector<std::pair<double, QByteArray>> threadCpu()
+{
+    std::vector<std::pair<double, QByteArray>> out;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        // Fields after the name: state is 0, utime 11, stime 12.
+        const double cpu = double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(ticks);
+        out.emplace_back(cpu, text.mid(open + 1, close - open - 1));
+    }
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    return out;
 }
 
 void sleepMs(int ms)
@@ -177,10 +202,15 @@ int main(int argc, char **argv)
     }
     const double ours = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 60.0 / seconds;
     const long rssPlaying = peakRssKb();
+    const auto perThread = threadCpu();
     engine.freeStream(h);
     const double refFakesink = stopReference(fakesinkRef) * 60.0 / seconds;
     const double refOutput = stopReference(outputRef) * 60.0 / seconds;
     std::printf("CPU per minute of 128 kbps MP3, engine (download, decode, equaliser, level, output): %.3f s\n", ours);
+    std::printf("busiest threads over the whole run (s):");
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, perThread.size()); ++i)
+        std::printf(" %s %.2f;", perThread[i].second.constData(), perThread[i].first);
+    std::printf("\n");
     if (refFakesink < 0) {
         std::printf("reference gst-launch-1.0: not available\n");
     } else {

@@ -67,7 +67,7 @@ const QString MasterVolumeKey = QStringLiteral("Audio/MasterVolume");
 int bitRateFrom(const QList<QByteArray> &lines)
 {
     for (const QByteArray &line : lines) {
-        if (!line.startsWith("icy-br:") && !line.toLower().startsWith("icy-br:"))
+        if (!line.toLower().startsWith("icy-br:"))
             continue;
         // Some servers send "128,128": the leading number counts.
         const QByteArray value = line.mid(7).trimmed();
@@ -126,7 +126,6 @@ struct Stream
     QByteArray meta;
     std::vector<SyncEntry> syncs;
     std::vector<ParamEqParameters> bands;
-    std::vector<FxHandle> bandHandles;
     float volume = 1.0f;
     std::deque<LevelEntry> levels;
 
@@ -148,7 +147,6 @@ struct Stream
     }
 
     void applyBand(std::size_t index) const;
-    void applyBands() const;
 };
 
 void Stream::applyBand(std::size_t index) const
@@ -163,26 +161,6 @@ void Stream::applyBand(std::size_t index) const
                  semitonesToHz(p.center, p.bandwidth), "gain", double(std::clamp(p.gain, -24.0f, 12.0f)),
                  nullptr);
     g_object_unref(band);
-}
-
-void Stream::applyBands() const
-{
-    if (!equalizer)
-        return;
-    const guint count = guint(std::max<std::size_t>(1, bands.size()));
-    guint current = 0;
-    g_object_get(equalizer, "num-bands", &current, nullptr);
-    if (current != count)
-        g_object_set(equalizer, "num-bands", count, nullptr);
-    if (bands.empty()) {
-        GObject *band = gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(equalizer), 0);
-        if (band) {
-            g_object_set(band, "gain", 0.0, nullptr);
-            g_object_unref(band);
-        }
-    }
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        applyBand(i);
 }
 
 class AudioEngine::Private
@@ -393,7 +371,17 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     };
     gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, &stream, nullptr);
 
-    g_object_set(eq, "num-bands", 1u, nullptr);
+    // All bands exist from the start: changing their number re-creates
+    // them, which is not safe while audio flows. Bands at 0 dB pass the
+    // sound unchanged (and all at 0 dB the element passes through).
+    g_object_set(eq, "num-bands", guint(MaxBandsPerStream), nullptr);
+    for (guint i = 0; i < MaxBandsPerStream; ++i) {
+        GObject *band = gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(eq), i);
+        if (band) {
+            g_object_set(band, "gain", 0.0, nullptr);
+            g_object_unref(band);
+        }
+    }
     g_object_set(level, "interval", guint64(20 * GST_MSECOND), "post-messages", TRUE, nullptr);
 
     if (!gst_element_link(src, decode) || !gst_element_link_many(convert, resample, eq, vol, level, sink, nullptr))
@@ -975,9 +963,8 @@ FxHandle AudioEngine::addParamEq(StreamHandle handle)
     }
     const FxHandle fx = d->nextHandle();
     stream->bands.push_back(ParamEqParameters{});
-    stream->bandHandles.push_back(fx);
     d->fxOwners.emplace(fx, std::make_pair(handle, stream->bands.size() - 1));
-    stream->applyBands();
+    stream->applyBand(stream->bands.size() - 1);
     succeed();
     return fx;
 }

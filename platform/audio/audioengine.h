@@ -3,12 +3,11 @@
 // The audio engine: internet radio streams from HTTP/ICY servers, decoded,
 // equalised, measured and played on the default output.
 //
-// Threads: every public function may be called from any thread. A stream's
-// download procedure runs on that stream's download thread; sync procedures
-// run on the engine's one event thread. Neither may call freeStream() on the
-// stream that called them (the call would wait for itself); every other
-// function is fine there. Callbacks must never touch widgets: post to the
-// window thread instead.
+// Threads: every public function may be called from any thread, also from
+// the callbacks (freeing the calling stream too). A stream's download
+// procedure runs on that stream's download thread; sync procedures run on
+// the engine's one event thread. Callbacks must never touch widgets: post
+// to the window thread instead (queued calls).
 //
 // Handles are non-zero integers that are never reused while the engine
 // lives. A call on 0, or on a handle that has been freed or has ended,
@@ -97,7 +96,8 @@ struct ParamEqParameters {
 //  - buffer non-null, length 0: the server's header block while connecting
 //    (zero-terminated lines, status line first, ended by an empty line);
 //  - buffer non-null, length > 0: a chunk of stream data, metadata removed;
-//  - buffer null: the download has ended (also on stop or free).
+//  - buffer null: the download has ended (also on stop or free); only for a
+//    stream that got connected.
 using DownloadProc = std::function<void(const char *buffer, std::uint32_t length, void *user)>;
 
 // Called on the engine's event thread: (sync, stream, data, user).
@@ -134,8 +134,8 @@ public:
     bool setConfig(ConfigOption option, int value);
     [[nodiscard]] int config(ConfigOption option) const;
 
-    // The proxy for streams created afterwards:
-    //  - std::nullopt: direct connection, no proxy;
+    // The proxy for streams created afterwards (copied at each create):
+    //  - std::nullopt (the default): direct connection, no proxy;
     //  - an empty text: the system's proxy settings (http_proxy, https_proxy,
     //    no_proxy from the environment);
     //  - "[user:pass@]server:port": that HTTP proxy.
@@ -144,19 +144,19 @@ public:
 
     // Master output volume 0..1 applied on top of every stream's volume.
     // Remembered across runs in the settings section "Audio"; a first run
-    // reports 1.
+    // reports 1. Needs init(): volume() is −1 before it.
     [[nodiscard]] float volume() const;
     bool setVolume(float volume);
 
     // Connects to url (http or https), follows redirects and, when the
-    // option is on, playlists, and returns once the server's headers are
-    // in: the download then runs on its own thread into the download buffer.
-    // Blocks for up to the network time-out. Returns 0 on failure.
-    // The stream frees itself when it has ended.
+    // option is on, playlists, and returns once the stream's data begins:
+    // the download then runs on its own thread into the download buffer.
+    // Blocks for up to the network time-out (free() cuts it short).
+    // Returns 0 on failure. The stream frees itself when it has ended.
     [[nodiscard]] StreamHandle createStream(const QByteArray &url, DownloadProc proc = {},
                                             void *user = nullptr);
     // Stops output and download and releases the stream. Waits for the
-    // download thread, so never call it from that stream's callbacks.
+    // download thread, except when called from it (then it lets it end).
     bool freeStream(StreamHandle stream);
 
     // Starts output (resumes if already started; never restarts).
@@ -177,24 +177,26 @@ public:
     SyncHandle setSync(StreamHandle stream, SyncType type, std::uint64_t param, SyncProc proc,
                        void *user = nullptr);
 
-    // The stream's own volume 0..1.
+    // The stream's own volume 0..1 (1 when created).
     bool setStreamVolume(StreamHandle stream, float volume);
     [[nodiscard]] std::optional<float> streamVolume(StreamHandle stream) const;
 
     [[nodiscard]] ActiveState isActive(StreamHandle stream) const;
 
-    // Peak of about the last 20 ms of what is heard: left in the low and
-    // right in the high 16 bits, each 0..32768 (mono: both the same).
+    // Peak of about the last 20 ms of what is heard (after both volumes):
+    // left in the low and right in the high 16 bits, each 0..32768 (mono:
+    // both the same); 0 before the first sound and while the buffer is dry.
     // −1 on failure (bad handle, not playing).
     [[nodiscard]] std::int64_t level(StreamHandle stream) const;
 
     // Adds a parametric-equaliser band (peaking filter) to the stream,
-    // at most 8 per stream. Starts as ParamEqParameters{} (0 dB).
+    // at most 8 per stream. Starts as ParamEqParameters{} (0 dB). Gains
+    // above +12 dB are played as +12 dB.
     [[nodiscard]] FxHandle addParamEq(StreamHandle stream);
     bool fxGetParameters(FxHandle fx, ParamEqParameters &params) const;
     bool fxSetParameters(FxHandle fx, const ParamEqParameters &params);
 
-    // The last failure of the calling thread.
+    // The last failure of the calling thread (see README.md for the codes).
     [[nodiscard]] static ErrorCode lastError();
     [[nodiscard]] static int lastErrorCode() { return static_cast<int>(lastError()); }
 

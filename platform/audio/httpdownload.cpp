@@ -66,7 +66,6 @@ bool isSurelyAudioType(const QByteArray &contentType)
 // Everything one transfer's callbacks share; lives on the download thread.
 struct Transfer
 {
-    HttpDownload *owner = nullptr;
     const DownloadEvents *events = nullptr;
     const std::atomic<bool> *aborted = nullptr;
     const std::atomic<bool> *waiting = nullptr;
@@ -124,7 +123,8 @@ struct Transfer
         headDone = true;
         if (!lines.isEmpty()) {
             const int code = statusCode(lines.first());
-            if (code >= 400 || (code != 0 && code < 200)) {
+            // Redirects with a Location never get here: libcurl follows them.
+            if (code >= 300 || (code != 0 && code < 200)) {
                 failure = ErrorCode::HttpStatus;
                 return false;
             }
@@ -195,6 +195,7 @@ struct Transfer
             return true;
         }
         icy = true;
+        lines.clear(); // a redirect's head came before this answer
         for (QByteArray line : icyHead.left(end).split('\n')) {
             if (line.endsWith('\r'))
                 line.chop(1);
@@ -363,7 +364,6 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *
         return Outcome::Failed;
     }
     Transfer t;
-    t.owner = this;
     t.events = &m_events;
     t.aborted = &m_aborted;
     t.waiting = &m_waiting;

@@ -27,12 +27,13 @@ struct Recorder
     int metaSyncs = 0;
     int endSyncs = 0;
     QList<QByteArray> metasAtSync;
+    bool wrongUser = false;
 
     DownloadProc proc()
     {
         return [this](const char *buffer, std::uint32_t length, void *user) {
-            QVERIFY(user == this);
             std::lock_guard lock(mutex);
+            wrongUser = wrongUser || user != this;
             if (!buffer)
                 ++ends;
             else if (length == 0)
@@ -91,8 +92,10 @@ private Q_SLOTS:
     void openErrors_data();
     void openErrors();
     void silenceTimeOut();
+    void bufferPositions_data();
     void bufferPositions();
     void closeEarlyEndsStream();
+    void undecodableDataEnds();
     void slowServerFillsGradually();
     void badHandles();
     void proxy_data();
@@ -169,6 +172,7 @@ void TestAudioEngine::headerTags()
 
     QTRY_COMPARE(rec.read(&Recorder::ends), 1);
     QCOMPARE(rec.read(&Recorder::headerBlocks), QList<QByteArray>{status});
+    QVERIFY(!rec.read(&Recorder::wrongUser));
     QCOMPARE(rec.read(&Recorder::data), body);
     QVERIFY(m_engine.freeStream(h));
 }
@@ -178,7 +182,7 @@ void TestAudioEngine::headerTags()
 // fires once per change and the tag holds the raw text.
 void TestAudioEngine::metadata()
 {
-    const QByteArray a = "StreamTitle='Artist - Song';StreamUrl='';";
+    const QByteArray a = "StreamTitle='Artist - Caf\xE9';StreamUrl='';"; // Latin-1 kept as sent
     const QByteArray b = "StreamTitle='A;B';";
     const QByteArray audio = bytes(4000);
     LoopbackServer server;
@@ -274,6 +278,7 @@ void TestAudioEngine::follows()
     if (head.isNull())
         head = m_engine.tags(h, TagType::IcyHeaders);
     QVERIFY(lines(head).contains("icy-name:Target"));
+    QCOMPARE(lines(head).first(), kind == "redirect-icy" ? QByteArray("ICY 200 OK") : QByteArray("HTTP/1.0 200 OK"));
     QTRY_COMPARE(rec.read(&Recorder::data), body);
     QCOMPARE(rec.read(&Recorder::headerBlocks).size(), 1);
     QCOMPARE(server.requests().size(), requests);
@@ -291,6 +296,7 @@ void TestAudioEngine::openErrors_data()
     QTest::newRow("not http") << QByteArray("ftp") << true << ErrorCode::BadScheme;
     QTest::newRow("redirect to file:") << QByteArray("/tofile") << true << ErrorCode::BadScheme;
     QTest::newRow("redirect loop") << QByteArray("/loop") << true << ErrorCode::TooManyRedirects;
+    QTest::newRow("redirect without Location") << QByteArray("/nowhere") << true << ErrorCode::HttpStatus;
     QTest::newRow("playlist, option off") << QByteArray("/pls") << false << ErrorCode::Format;
     QTest::newRow("playlist without entry") << QByteArray("/emptypls") << true << ErrorCode::Playlist;
     QTest::newRow("playlist loop") << QByteArray("/plsloop") << true << ErrorCode::Playlist;
@@ -307,6 +313,7 @@ void TestAudioEngine::openErrors()
     server.route("/icy404", Response("ICY 404 Resource Not Found"));
     server.route("/tofile", Response::redirect("file:///etc/passwd"));
     server.route("/loop", Response::redirect(server.url("/loop")));
+    server.route("/nowhere", Response("HTTP/1.1 302 Found").header("Content-Type", "text/html").body("moved"));
     server.route("/pls", Response::pls(server.url("/x")));
     server.route("/emptypls", Response::pls("ftp://example.invalid/x"));
     server.route("/plsloop", Response::pls(server.url("/plsloop")));
@@ -350,27 +357,37 @@ void TestAudioEngine::silenceTimeOut()
     QVERIFY(m_engine.freeStream(h));
 }
 
+void TestAudioEngine::bufferPositions_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("icy-br:64") << QByteArray("icy-br:64") << 64 * 1000 / 8 * 5;
+    QTest::newRow("none: 128 kbps") << QByteArray() << 128 * 1000 / 8 * 5;
+    QTest::newRow("two rates") << QByteArray("icy-br:32,32") << 32 * 1000 / 8 * 5;
+    QTest::newRow("other case") << QByteArray("Icy-Br: 48") << 48 * 1000 / 8 * 5;
+    QTest::newRow("not a number") << QByteArray("icy-br:fast") << 128 * 1000 / 8 * 5;
+}
+
 // The buffer holds about five seconds at the stream's bit rate and stops
-// the download when full.
+// the download when full; freeing it ends the download.
 void TestAudioEngine::bufferPositions()
 {
+    QFETCH(QByteArray, header);
+    QFETCH(int, capacity);
+    Response answer = Response("ICY 200 OK").header("content-type", "audio/mpeg");
+    if (!header.isEmpty())
+        answer.header(header.left(header.indexOf(':')), header.mid(header.indexOf(':') + 1));
     LoopbackServer server;
-    server.route("/64", Response("ICY 200 OK").header("content-type", "audio/mpeg")
-                            .header("icy-br", "64").body(bytes(100000)).hold());
-    server.route("/none", Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(100)).hold());
+    server.route("/radio", answer.body(bytes(200000)).hold());
     QVERIFY(server.start());
-    const StreamHandle h64 = m_engine.createStream(server.url("/64"));
-    QVERIFY(h64 != 0);
-    QCOMPARE(m_engine.filePosition(h64, FilePosition::BufferLength), 64 * 1000 / 8 * 5);
-    QTRY_COMPARE(m_engine.filePosition(h64, FilePosition::Buffered), 40000);
-    QCOMPARE(m_engine.filePosition(h64, FilePosition::Connected), 1);
-    QCOMPARE(m_engine.isActive(h64), ActiveState::Stopped);
-
-    const StreamHandle hDefault = m_engine.createStream(server.url("/none"));
-    QCOMPARE(m_engine.filePosition(hDefault, FilePosition::BufferLength), 128 * 1000 / 8 * 5);
-    QVERIFY(m_engine.freeStream(hDefault));
-    QVERIFY(m_engine.freeStream(h64));
-    QTRY_COMPARE(server.openConnections(), 0); // freeing ends the download
+    const StreamHandle h = m_engine.createStream(server.url("/radio"));
+    QVERIFY(h != 0);
+    QCOMPARE(m_engine.filePosition(h, FilePosition::BufferLength), capacity);
+    QTRY_COMPARE(m_engine.filePosition(h, FilePosition::Buffered), capacity);
+    QCOMPARE(m_engine.filePosition(h, FilePosition::Connected), 1);
+    QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
+    QVERIFY(m_engine.freeStream(h));
+    QTRY_COMPARE(server.openConnections(), 0);
 }
 
 // A server that closes before the buffer is two-thirds full: the
@@ -401,6 +418,27 @@ void TestAudioEngine::closeEarlyEndsStream()
     QCOMPARE(AudioEngine::lastError(), ErrorCode::BadHandle);
     QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
     QVERIFY(!m_engine.freeStream(h));
+}
+
+// A station that answers 200 with something that is not audio (an HTML
+// page): playing it ends the stream instead of hanging.
+void TestAudioEngine::undecodableDataEnds()
+{
+    LoopbackServer server;
+    server.route("/html", Response("HTTP/1.1 200 OK").header("Content-Type", "text/html")
+                              .body("<html><body>" + QByteArray(5000, 'x') + "</body></html>"));
+    QVERIFY(server.start());
+    const StreamHandle h = m_engine.createStream(server.url("/html"));
+    QVERIFY(h != 0);
+    std::atomic<int> ends = 0;
+    QVERIFY(m_engine.setSync(h, SyncType::End, 0,
+                             [](SyncHandle, StreamHandle, std::uint32_t, void *user) {
+                                 ++*static_cast<std::atomic<int> *>(user);
+                             },
+                             &ends));
+    QVERIFY(m_engine.play(h));
+    QTRY_COMPARE(ends.load(), 1);
+    QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);
 }
 
 void TestAudioEngine::slowServerFillsGradually()
@@ -460,13 +498,14 @@ void TestAudioEngine::badHandles()
 
 void TestAudioEngine::proxy_data()
 {
-    QTest::addColumn<int>("mode"); // 0 direct, 1 text, 2 system
+    QTest::addColumn<int>("mode"); // 0 direct, 1 text, 2 system, 3 a text naming a dead proxy
     QTest::addColumn<bool>("environment");
     QTest::addColumn<bool>("viaProxy");
     QTest::newRow("direct ignores the environment") << 0 << true << false;
     QTest::newRow("a text names the proxy") << 1 << false << true;
     QTest::newRow("empty text: the system's proxy") << 2 << true << true;
     QTest::newRow("empty text, none set: direct") << 2 << false << false;
+    QTest::newRow("proxy not reachable") << 3 << false << true;
 }
 
 // A proxy gets the absolute address as its request target.
@@ -482,18 +521,33 @@ void TestAudioEngine::proxy()
     const Response answer = Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(100)).hold();
     origin.route("/radio", answer);
     proxy.route(origin.url("/radio"), answer);
-    const QByteArray proxyAddress = "127.0.0.1:" + QByteArray::number(proxy.port());
+    QByteArray proxyAddress = "127.0.0.1:" + QByteArray::number(proxy.port());
+    if (mode == 1)
+        proxyAddress.prepend("user:secret@");
+    if (mode == 3) {
+        LoopbackServer dead;
+        QVERIFY(dead.start());
+        proxyAddress = "user:secret@127.0.0.1:" + QByteArray::number(dead.port());
+    }
     if (environment)
         qputenv("http_proxy", "http://" + proxyAddress);
     else
         qunsetenv("http_proxy");
     qputenv("no_proxy", "");
-    m_engine.setProxy(mode == 0 ? std::nullopt : std::optional<QByteArray>(mode == 1 ? proxyAddress : QByteArray()));
+    m_engine.setProxy(mode == 0 ? std::nullopt : std::optional<QByteArray>(mode == 2 ? QByteArray() : proxyAddress));
     const StreamHandle h = m_engine.createStream(origin.url("/radio"));
     qunsetenv("http_proxy");
+    if (mode == 3) {
+        QCOMPARE(h, StreamHandle(0));
+        QCOMPARE(AudioEngine::lastError(), ErrorCode::Proxy);
+        QCOMPARE(origin.requests().size(), 0);
+        return;
+    }
     QVERIFY(h != 0);
     QCOMPARE(proxy.requests().size(), viaProxy ? 1 : 0);
     QCOMPARE(origin.requests().size(), viaProxy ? 0 : 1);
+    if (mode == 1)
+        QCOMPARE(proxy.requests().first().header("Proxy-Authorization"), QByteArray("Basic ") + QByteArray("user:secret").toBase64());
     QVERIFY(m_engine.freeStream(h));
 }
 

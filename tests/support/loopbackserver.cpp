@@ -326,6 +326,20 @@ void LoopbackServer::Private::serve(int fd)
             if (colon > 0)
                 request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
+        // A body by its Content-Length (a POST), read with what came along.
+        const qsizetype wanted = std::min<qsizetype>(request.header("Content-Length").toLongLong(), 1 << 20);
+        request.body = head.mid(end + 4);
+        while (request.body.size() < wanted && Clock::now() < readUntil && !stopping()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            request.body.append(buf, n);
+        }
+        request.body.truncate(std::max<qsizetype>(wanted, 0));
         Response response = Response::notFound();
         {
             std::lock_guard lock(mutex);

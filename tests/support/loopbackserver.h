@@ -97,6 +97,7 @@ struct Request
     QByteArray target; // path and query as sent
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray raw;    // the whole request head
+    QByteArray body;   // the body by its Content-Length (at most 1 MB)
 
     // The first header of that name (case-insensitive); null if absent.
     QByteArray header(const QByteArray &name) const;
