@@ -357,8 +357,10 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     stream.pipeline = pipeline;
     gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, resample, eq, vol, level, sink, nullptr);
 
+    // appsrc keeps only one block: the rest waits in the download buffer,
+    // whose fill is what the buffer gauge and the start rule read.
     g_object_set(src, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_BYTES,
-                 "is-live", FALSE, nullptr);
+                 "is-live", FALSE, "max-bytes", guint64(BlockSize), nullptr);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = [](GstAppSrc *appsrc, guint, gpointer user) {
         auto *s = static_cast<Stream *>(user);
