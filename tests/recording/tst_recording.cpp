@@ -408,6 +408,9 @@ void RecordingTest::titleChangeNeverSplitsAChunk()
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         const int k = it.key().section(u'#', 2).chopped(4).mid(1).toInt();
         QByteArray rest = it.value();
+        // The end of the download opens the file of a title that got no chunk.
+        if (rest.isEmpty())
+            continue;
         QVERIFY2(rest.startsWith(QByteArray::fromHex("fffb30")), qPrintable(it.key()));
         rest.remove(0, 3);
         int id = rest.mid(2, 5).toInt();
