@@ -70,17 +70,6 @@ QByteArray proxyBytes(const QString &text)
     return bytes;
 }
 
-void setLabelLook(QLabel *label, const QColor &colour, int pointSize)
-{
-    if (!label)
-        return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-}
 
 } // namespace
 
@@ -446,7 +435,7 @@ void PlaybackEngine::SetPlaybackButtons(bool stopped)
     }
     if (stopped)
         setTimer(u"tmrRecord", false);
-    setLabelLook(control<QLabel>(u"Label4"), CaptionGrey, 8);
+    setCaptionLook(control<QLabel>(u"Label4"), CaptionGrey, 8);
     if (stopped && record)
         record->setChecked(false);
 }

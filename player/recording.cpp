@@ -21,8 +21,12 @@ constexpr qsizetype MaxFileNameBytes = 255;
 const QColor CaptionGrey = oleColor(0xE0E0E0);
 const QColor CaptionRed = oleColor(0x0000FF);
 
+} // namespace
+
 void setCaptionLook(QLabel *label, const QColor &colour, int pointSize)
 {
+    if (!label)
+        return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -30,6 +34,8 @@ void setCaptionLook(QLabel *label, const QColor &colour, int pointSize)
     font.setPointSize(pointSize);
     label->setFont(font);
 }
+
+namespace {
 
 // The longest start of text, cut between two characters, whose encoded
 // form has at most maxBytes.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include "player/clsfileio.h"
 
 #include <QDateTime>
@@ -91,5 +93,8 @@ void OpenRecordingsFolder();
 // Every 300 ms while recording: the caption switches between red at 12 pt
 // and its normal grey at 8 pt.
 void BlinkRecordCaption(QLabel *label4);
+
+// The record caption's colour and size, as the blink and the playback look set them.
+void setCaptionLook(QLabel *label, const QColor &colour, int pointSize);
 
 } // namespace tonvista

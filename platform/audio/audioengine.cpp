@@ -175,6 +175,8 @@ public:
     void onBusMessage(StreamHandle handle, GstMessage *message);
     std::shared_ptr<Stream> find(StreamHandle handle) const;
     std::shared_ptr<Stream> take(StreamHandle handle);
+    // The stream an effect belongs to and the effect's band, or no stream.
+    std::pair<std::shared_ptr<Stream>, std::size_t> bandOf(FxHandle fx) const;
     std::uint32_t nextHandle();
     float masterVolume() const { return master.load(); }
     void applyVolume(Stream &stream) const;
@@ -208,6 +210,18 @@ std::uint32_t AudioEngine::Private::nextHandle()
     if (++lastHandle == 0)
         ++lastHandle;
     return lastHandle;
+}
+
+std::pair<std::shared_ptr<Stream>, std::size_t> AudioEngine::Private::bandOf(FxHandle fx) const
+{
+    std::lock_guard lock(mutex);
+    const auto it = fxOwners.find(fx);
+    if (it == fxOwners.end())
+        return {};
+    const auto s = streams.find(it->second.first);
+    if (s == streams.end())
+        return {};
+    return {s->second, it->second.second};
 }
 
 std::shared_ptr<Stream> AudioEngine::Private::find(StreamHandle handle) const
@@ -973,19 +987,9 @@ FxHandle AudioEngine::addParamEq(StreamHandle handle)
 
 bool AudioEngine::fxGetParameters(FxHandle fx, ParamEqParameters &params) const
 {
-    std::shared_ptr<Stream> stream;
-    std::size_t index = 0;
-    {
-        std::lock_guard lock(d->mutex);
-        const auto it = d->fxOwners.find(fx);
-        if (it == d->fxOwners.end())
-            return fail(ErrorCode::BadHandle);
-        const auto s = d->streams.find(it->second.first);
-        if (s == d->streams.end())
-            return fail(ErrorCode::BadHandle);
-        stream = s->second;
-        index = it->second.second;
-    }
+    const auto [stream, index] = d->bandOf(fx);
+    if (!stream)
+        return fail(ErrorCode::BadHandle);
     std::lock_guard lock(stream->mutex);
     params = stream->bands.at(index);
     return succeed();
@@ -996,19 +1000,9 @@ bool AudioEngine::fxSetParameters(FxHandle fx, const ParamEqParameters &params)
     if (!(params.center >= 80.0f && params.center <= 16000.0f) || !(params.bandwidth >= 1.0f && params.bandwidth <= 36.0f)
         || !(params.gain >= -15.0f && params.gain <= 15.0f))
         return fail(ErrorCode::BadParameter);
-    std::shared_ptr<Stream> stream;
-    std::size_t index = 0;
-    {
-        std::lock_guard lock(d->mutex);
-        const auto it = d->fxOwners.find(fx);
-        if (it == d->fxOwners.end())
-            return fail(ErrorCode::BadHandle);
-        const auto s = d->streams.find(it->second.first);
-        if (s == d->streams.end())
-            return fail(ErrorCode::BadHandle);
-        stream = s->second;
-        index = it->second.second;
-    }
+    const auto [stream, index] = d->bandOf(fx);
+    if (!stream)
+        return fail(ErrorCode::BadHandle);
     std::lock_guard lock(stream->mutex);
     stream->bands.at(index) = params;
     stream->applyBand(index);
