@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -280,7 +281,11 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_create_collation(db, "GERMAN", SQLITE_UTF8, nullptr, germanCollation);
 
     // Reading the schema is what tells a database file from any other file.
-    bool ok = d->run("SELECT count(*) FROM sqlite_schema");
+    // A full list read visits the table in name order, that is all over
+    // the file: a cache that holds the whole file reads each page once.
+    // (A mapping would avoid the reads but costs more to set up and tear
+    // down than they do.) Memory is taken only as pages are read.
+    bool ok = d->run("PRAGMA cache_size=-65536") && d->run("SELECT count(*) FROM sqlite_schema");
     if (ok && access == Access::Writable) {
         // Each statement commits by itself, so a stored row stays stored
         // whatever happens next. WAL with NORMAL sync makes that commit one
@@ -642,6 +647,85 @@ std::optional<QVariant> Recordset::value(int index) const
     if (d->lazy)
         return columnValue(d->cursor.get(), index);
     return d->rows[d->current][std::size_t(index)];
+}
+
+std::optional<QString> Recordset::textOf(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return std::nullopt;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_INTEGER:
+            return QString::number(qlonglong(sqlite3_column_int64(st, index)));
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(st, index));
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, index)),
+                                     sqlite3_column_bytes(st, index));
+        default:
+            return std::nullopt;
+        }
+    }
+    const QVariant &v = d->rows[d->current][std::size_t(index)];
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble());
+    case QMetaType::QString:
+        return v.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qlonglong> Recordset::integerOf(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return std::nullopt;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        if (sqlite3_column_type(st, index) != SQLITE_INTEGER)
+            return std::nullopt;
+        return qlonglong(sqlite3_column_int64(st, index));
+    }
+    const QVariant &v = d->rows[d->current][std::size_t(index)];
+    if (v.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+bool Recordset::appendUtf8Of(int index, std::string &out) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return false;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(st, index)).ptr;
+            out.append(digits, end);
+            return true;
+        }
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
+            out.append(text, std::size_t(sqlite3_column_bytes(st, index)));
+            return true;
+        }
+        case SQLITE_FLOAT:
+            break; // as textOf writes it
+        default:
+            return false;
+        }
+    }
+    const auto text = textOf(index);
+    if (!text)
+        return false;
+    const QByteArray utf8 = text->toUtf8();
+    out.append(utf8.constData(), std::size_t(utf8.size()));
+    return true;
 }
 
 bool Recordset::edit()
