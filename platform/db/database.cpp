@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +179,25 @@ QString sqliteError(sqlite3 *handle)
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
 }
 
+// True unless a journal left by a killed write could not be rolled back.
+bool rollBackLeftJournal(const QString &path, QString *error)
+{
+    const QByteArray journal = (path + u"-journal"_s).toLocal8Bit();
+    struct stat info {};
+    if (::stat(journal.constData(), &info) != 0 || info.st_size == 0)
+        return true;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    ConnectionHandle connection(raw);
+    if (rc != SQLITE_OK
+        || sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = sqliteError(raw);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Database
@@ -281,18 +301,29 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_create_collation(db, "GERMAN", SQLITE_UTF8, nullptr, germanCollation);
 
     // Reading the schema is what tells a database file from any other file.
+    // A write killed inside its commit leaves its journal behind, which a
+    // read-only connection cannot roll back: the exclusive lock makes it
+    // safe to let a writable one do that first.
+    if (access == Access::ReadOnly && !rollBackLeftJournal(path, &d->error)) {
+        d->connection.reset();
+        d->lock.release();
+        return false;
+    }
     // A full list read visits the table in name order, that is all over
     // the file: a cache that holds the whole file reads each page once.
     // (A mapping would avoid the reads but costs more to set up and tear
     // down than they do.) Memory is taken only as pages are read.
     bool ok = d->run("PRAGMA cache_size=-65536") && d->run("SELECT count(*) FROM sqlite_schema");
     if (ok && access == Access::Writable) {
-        // Each statement commits by itself, so a stored row stays stored
-        // whatever happens next. WAL with NORMAL sync makes that commit one
-        // append to the log without a flush: microseconds per station row,
-        // and it survives the program being killed (the log is replayed at
-        // the next open; only a power cut may lose the last commits).
-        ok = d->run("PRAGMA journal_mode=WAL") && d->run("PRAGMA synchronous=NORMAL");
+        // Each statement commits by itself, so a stored row is in the file
+        // once the statement returns and survives the program being killed
+        // right after. The commit goes to the system's file cache without a
+        // flush to the disk (a flush costs milliseconds, a station row must
+        // cost well under one); only a crash of the whole system may lose
+        // the last writes. A rollback journal rather than a log keeps the
+        // file whole by itself between actions, so reads need no log, and
+        // a file left in log mode by an older build is folded back here.
+        ok = d->run("PRAGMA journal_mode=DELETE") && d->run("PRAGMA synchronous=OFF");
     }
     if (!ok) {
         const QString error = d->error;
@@ -450,28 +481,19 @@ struct Recordset::Private {
         database = nullptr;
     }
 
-    bool reloadRow(std::size_t index)
+    // Takes a stored row's values as the table made them (its affinities)
+    // from the statement that stored it.
+    void takeRow(std::size_t index, sqlite3_stmt *statement)
     {
-        StatementHandle statement;
-        const QString sql = u"SELECT * FROM %1 WHERE _rowid_ = ?"_s.arg(quoteIdentifier(table));
-        if (!database->d->prepare(sql, {QVariant(qlonglong(rowIds[index]))}, &statement)) {
-            error = database->d->error;
-            return false;
-        }
-        if (sqlite3_step(statement.get()) != SQLITE_ROW) {
-            error = sqliteError(database->d->connection.get());
-            return false;
-        }
         auto &row = rows[index];
-        const int count = sqlite3_column_count(statement.get());
+        const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i) {
-            const QString origin = QString::fromUtf8(sqlite3_column_name(statement.get(), i));
+            const char *origin = sqlite3_column_name(statement, i);
             for (int f = 0; f < columns.size(); ++f) {
-                if (columns.at(f).compare(origin, Qt::CaseInsensitive) == 0)
-                    row[std::size_t(f)] = columnValue(statement.get(), i);
+                if (columns.at(f).compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0)
+                    row[std::size_t(f)] = columnValue(statement, i);
             }
         }
-        return true;
     }
 };
 
@@ -802,13 +824,32 @@ bool Recordset::update()
         marks.fill(u"?"_s, assigned.size());
         sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, assigned.join(u", "_s), marks.join(u", "_s));
     }
-    if (!d->database->execute(sql, params)) {
-        d->error = d->database->lastError();
+    if (change == Private::Change::Adding) {
+        if (!d->database->execute(sql, params)) {
+            d->error = d->database->lastError();
+            return false;
+        }
+        return true;
+    }
+    // The stored row comes back with the statement that stores it.
+    sql += u" RETURNING *"_s;
+    StatementHandle statement;
+    Database::Private &db = *d->database->d;
+    if (!db.prepare(sql, params, &statement)) {
+        d->error = db.error;
         return false;
     }
-    // The row shows what the table made of the values (its affinities).
-    if (change == Private::Change::Editing)
-        return d->reloadRow(d->current);
+    int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        d->takeRow(d->current, statement.get());
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        d->error = db.error = sqliteError(db.connection.get());
+        return false;
+    }
+    db.changedRows = sqlite3_changes64(db.connection.get());
     return true;
 }
 
