@@ -21,9 +21,12 @@ QPointer<StationList> g_stationList;
 // 330 twips at the skin's 15 twips per pixel: room for the scroll bar.
 constexpr int NameColumnMargin = 330 / 15;
 
+// Every named station by name. Only the fields the row fill shows are
+// asked for: the engine then decodes 9 fields a row instead of 22.
 const QString &reloadQuery()
 {
-    static const QString query = u"SELECT * FROM liste WHERE sendername <> '' Order By sendername"_s;
+    static const QString query = u"SELECT nr, SenderName, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung,"
+                                 u" bewertung FROM liste WHERE sendername <> '' Order By sendername"_s;
     return query;
 }
 

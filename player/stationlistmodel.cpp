@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -15,35 +16,28 @@ using namespace Qt::StringLiterals;
 namespace tonvista {
 namespace {
 
-// A stored value as the row fill shows it; nullopt for Null.
-std::optional<QString> asText(const db::Recordset &rs, int index)
+// The words of sub-item 6, as the row buffer holds them.
+constexpr const char *FavoritTrueUtf8 = "Wahr";
+constexpr const char *FavoritFalseUtf8 = "Falsch";
+
+QString favoritWord(bool on)
 {
-    const auto value = rs.value(index);
-    if (!value || !value->isValid())
-        return std::nullopt;
-    switch (value->typeId()) {
-    case QMetaType::LongLong:
-        return QString::number(value->toLongLong());
-    case QMetaType::Double:
-        return QString::number(value->toDouble());
-    case QMetaType::QString:
-        return value->toString();
-    default:
-        return std::nullopt;
-    }
+    return QString::fromUtf16(on ? FavoritTrueText : FavoritFalseText);
 }
 
-QString favoritText(const db::Recordset &rs, int index, bool *ok)
+// Favorit as the row fill shows it; nullopt for Null or a blob.
+std::optional<QString> favoritText(const db::Recordset &rs, int index)
 {
     const auto value = rs.value(index);
-    *ok = value && value->isValid();
-    if (!*ok)
-        return {};
-    if (value->typeId() == QMetaType::LongLong || value->typeId() == QMetaType::Double)
-        return QString::fromUtf16(value->toDouble() != 0.0 ? FavoritTrueText : FavoritFalseText);
-    const auto text = asText(rs, index);
-    *ok = bool(text);
-    return text.value_or(QString());
+    if (value && value->typeId() == QMetaType::Double)
+        return favoritWord(value->toDouble() != 0.0);
+    return rs.textOf(index);
+}
+
+// Picture k for rating r is r + 1; ratings beyond 0 to 5 get no picture.
+int pictureFor(double rating)
+{
+    return int(std::clamp(std::nearbyint(rating), -1.0, 6.0)) + 1;
 }
 
 } // namespace
@@ -119,7 +113,7 @@ StationListModel::StationListModel(QObject *parent)
 
 int StationListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_storage.rows.size());
 }
 
 int StationListModel::columnCount(const QModelIndex &parent) const
@@ -129,24 +123,12 @@ int StationListModel::columnCount(const QModelIndex &parent) const
 
 QVariant StationListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
-    const StationListRow &r = m_rows[std::size_t(index.row())];
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case UrlColumn: return r.senderUrl;
-        case NameColumn: return r.senderName;
-        case NrColumn: return r.nr;
-        case BitrateColumn: return r.bitrate;
-        case LandColumn: return r.land;
-        case GenreColumn: return r.genre;
-        case FavoritColumn: return r.favorit;
-        case BeschreibungColumn: return r.beschreibung;
-        default: return {};
-        }
-    }
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
     if (role == Qt::DecorationRole && index.column() == NameColumn) {
-        const QPixmap picture = m_pictures.picture(r.picture);
+        const QPixmap picture = m_pictures.picture(m_storage.rows[std::size_t(index.row())].picture);
         return picture.isNull() ? QVariant() : QVariant(picture);
     }
     return {};
@@ -161,44 +143,107 @@ QVariant StationListModel::headerData(int section, Qt::Orientation orientation, 
     return (section >= 0 && section < ColumnCount) ? QString::fromUtf16(titles[section]) : QVariant();
 }
 
+QString StationListModel::text(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
+        return {};
+    const auto &bounds = m_storage.rows[std::size_t(row)].bounds;
+    return QString::fromUtf8(m_storage.text.data() + bounds[std::size_t(column)],
+                             qsizetype(bounds[std::size_t(column) + 1] - bounds[std::size_t(column)]));
+}
+
+StationListRow StationListModel::row(int row) const
+{
+    StationListRow r;
+    if (row < 0 || row >= rowCount())
+        return r;
+    r.senderUrl = text(row, UrlColumn);
+    r.senderName = text(row, NameColumn);
+    r.nr = text(row, NrColumn);
+    r.bitrate = text(row, BitrateColumn);
+    r.land = text(row, LandColumn);
+    r.genre = text(row, GenreColumn);
+    r.favorit = text(row, FavoritColumn);
+    r.beschreibung = text(row, BeschreibungColumn);
+    r.picture = m_storage.rows[std::size_t(row)].picture;
+    r.number = m_storage.rows[std::size_t(row)].number;
+    return r;
+}
+
+void StationListModel::Storage::append(const StationListRow &row)
+{
+    StoredRow stored;
+    stored.picture = row.picture;
+    stored.number = row.number;
+    const QString *fields[ColumnCount] = {&row.senderUrl, &row.senderName, &row.nr,      &row.bitrate,
+                                          &row.land,      &row.genre,      &row.favorit, &row.beschreibung};
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+        stored.bounds[c] = quint32(text.size());
+        const QByteArray utf8 = fields[c]->toUtf8();
+        text.append(utf8.constData(), std::size_t(utf8.size()));
+    }
+    stored.bounds[ColumnCount] = quint32(text.size());
+    rows.push_back(stored);
+}
+
 void StationListModel::clear()
 {
-    if (m_rows.empty())
+    if (m_storage.rows.empty())
         return;
     beginResetModel();
-    m_rows.clear();
+    m_storage = {};
     endResetModel();
 }
 
 void StationListModel::appendRows(std::vector<StationListRow> rows)
 {
-    if (rows.empty())
+    Storage storage;
+    for (const StationListRow &row : rows)
+        storage.append(row);
+    appendRows(std::move(storage));
+}
+
+void StationListModel::appendRows(Storage &&rows)
+{
+    if (rows.rows.empty())
         return;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    if (m_rows.empty())
-        m_rows = std::move(rows);
-    else
-        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(rows.rows.size()) - 1);
+    if (m_storage.rows.empty()) {
+        m_storage = std::move(rows);
+    } else {
+        const auto shift = quint32(m_storage.text.size());
+        m_storage.text += rows.text;
+        for (StoredRow &row : rows.rows) {
+            for (quint32 &bound : row.bounds)
+                bound += shift;
+            m_storage.rows.push_back(row);
+        }
+    }
     endInsertRows();
 }
 
 void StationListModel::setRowNameAndRating(int row, const QString &senderUrl, const QString &senderName,
                                            int bewertung)
 {
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= rowCount())
         return;
-    StationListRow &r = m_rows[std::size_t(row)];
+    // The new texts go to the end of the buffer; the old ones stay unused
+    // until the next reload replaces the whole list.
+    StationListRow r = this->row(row);
     r.senderUrl = senderUrl;
     r.senderName = senderName;
     r.picture = bewertung + 1;
+    m_storage.append(r);
+    m_storage.rows[std::size_t(row)] = m_storage.rows.back();
+    m_storage.rows.pop_back();
     Q_EMIT dataChanged(index(row, UrlColumn), index(row, NameColumn));
 }
 
 int StationListModel::findStation(int nr) const
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].number == nr)
+    for (std::size_t i = 0; i < m_storage.rows.size(); ++i) {
+        if (m_storage.rows[i].number == nr)
             return int(i);
     }
     return -1;
@@ -228,37 +273,63 @@ bool StationListFill::addRow(const db::Recordset &rs)
         m_bewertung = rs.fieldIndex(u"bewertung");
         m_resolved = true;
     }
-    const auto url = asText(rs, m_url);
-    if (!url || url->isEmpty())
-        return true;
-
-    StationListRow row;
-    row.senderUrl = *url;
-    row.senderName = asText(rs, m_name).value_or(QString());
-    const auto bewertung = asText(rs, m_bewertung);
-    const auto nr = asText(rs, m_nr);
-    const auto bitrate = asText(rs, m_bitrate);
-    const auto land = asText(rs, m_land);
-    const auto genre = asText(rs, m_genre);
-    bool favoritOk = false;
-    row.favorit = favoritText(rs, m_favorit, &favoritOk);
-    if (!bewertung || !nr || !bitrate || !land || !genre || !favoritOk)
+    // The row's texts go straight into the buffer; a row that turns out
+    // not to be listed, or to fail, is cut off again.
+    std::string &text = m_rows.text;
+    const std::size_t start = text.size();
+    StationListModel::StoredRow row;
+    auto field = [&](int column, int index) {
+        row.bounds[std::size_t(column)] = quint32(text.size());
+        return rs.appendUtf8Of(index, text);
+    };
+    auto fail = [&] {
+        text.resize(start);
         return false;
-    row.picture = int(std::nearbyint(leadingNumber(*bewertung))) + 1;
-    row.nr = *nr;
-    row.number = int(leadingNumber(*nr));
-    row.bitrate = *bitrate;
-    row.land = *land;
-    row.genre = *genre;
-    row.beschreibung = asText(rs, m_beschreibung).value_or(QString());
-    m_rows.push_back(std::move(row));
+    };
+    if (!field(StationListModel::UrlColumn, m_url) || text.size() == start) {
+        text.resize(start);
+        return true; // no stream address: not listed
+    }
+    (void)field(StationListModel::NameColumn, m_name);
+    if (!field(StationListModel::NrColumn, m_nr))
+        return fail();
+    const auto bounds = [&](int column) { return row.bounds[std::size_t(column)]; };
+    if (const auto stored = rs.integerOf(m_nr)) {
+        row.number = int(*stored); // nr is a 16-bit key
+    } else {
+        row.number = int(leadingNumber(QString::fromUtf8(text.data() + bounds(StationListModel::NrColumn),
+                                                         qsizetype(text.size() - bounds(StationListModel::NrColumn)))));
+    }
+    if (!field(StationListModel::BitrateColumn, m_bitrate) || !field(StationListModel::LandColumn, m_land)
+        || !field(StationListModel::GenreColumn, m_genre))
+        return fail();
+    row.bounds[StationListModel::FavoritColumn] = quint32(text.size());
+    if (const auto flag = rs.integerOf(m_favorit)) {
+        text += *flag != 0 ? FavoritTrueUtf8 : FavoritFalseUtf8;
+    } else if (const auto favorit = favoritText(rs, m_favorit)) {
+        const QByteArray utf8 = favorit->toUtf8();
+        text.append(utf8.constData(), std::size_t(utf8.size()));
+    } else {
+        return fail();
+    }
+    (void)field(StationListModel::BeschreibungColumn, m_beschreibung);
+    row.bounds[StationListModel::ColumnCount] = quint32(text.size());
+    if (const auto stored = rs.integerOf(m_bewertung)) {
+        row.picture = pictureFor(double(*stored));
+    } else if (const auto rating = rs.textOf(m_bewertung)) {
+        row.picture = pictureFor(leadingNumber(*rating));
+    } else {
+        return fail();
+    }
+    m_rows.rows.push_back(row);
     return true;
 }
 
 void StationListFill::finish()
 {
-    if (!m_rows.empty())
+    if (!m_rows.rows.empty())
         m_model.appendRows(std::exchange(m_rows, {}));
+    m_rows.text.clear();
 }
 
 } // namespace tonvista

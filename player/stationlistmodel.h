@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace tonvista {
@@ -66,18 +68,34 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The texts of a row stored as UTF-8 in one buffer: a full list is
+    // tens of thousands of rows, and eight strings of their own per row
+    // would cost more to make and free than reading them from the file.
+    struct StoredRow {
+        std::array<quint32, ColumnCount + 1> bounds{}; // column c is [bounds[c], bounds[c + 1])
+        int picture = 1;
+        int number = 0;
+    };
+    struct Storage {
+        std::string text;
+        std::vector<StoredRow> rows;
+        void append(const StationListRow &row);
+    };
+
     void clear();
     void appendRows(std::vector<StationListRow> rows);
+    void appendRows(Storage &&rows);
     // Replaces the name and rating picture shown in one row.
     void setRowNameAndRating(int row, const QString &senderUrl, const QString &senderName, int bewertung);
-    [[nodiscard]] const StationListRow &row(int row) const { return m_rows[std::size_t(row)]; }
+    [[nodiscard]] StationListRow row(int row) const;
+    [[nodiscard]] QString text(int row, int column) const;
     // First row whose station number equals nr, or -1.
     [[nodiscard]] int findStation(int nr) const;
 
     [[nodiscard]] const RatingPictures &pictures() const { return m_pictures; }
 
 private:
-    std::vector<StationListRow> m_rows;
+    Storage m_storage;
     RatingPictures m_pictures;
 };
 
@@ -99,7 +117,7 @@ public:
 
 private:
     StationListModel &m_model;
-    std::vector<StationListRow> m_rows;
+    StationListModel::Storage m_rows;
     bool m_resolved = false;
     int m_url = -1, m_name = -1, m_nr = -1, m_bitrate = -1, m_land = -1, m_genre = -1, m_favorit = -1,
         m_beschreibung = -1, m_bewertung = -1;

@@ -9,10 +9,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -177,6 +179,25 @@ QString sqliteError(sqlite3 *handle)
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
 }
 
+// True unless a journal left by a killed write could not be rolled back.
+bool rollBackLeftJournal(const QString &path, QString *error)
+{
+    const QByteArray journal = (path + u"-journal"_s).toLocal8Bit();
+    struct stat info {};
+    if (::stat(journal.constData(), &info) != 0 || info.st_size == 0)
+        return true;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    ConnectionHandle connection(raw);
+    if (rc != SQLITE_OK
+        || sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = sqliteError(raw);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Database
@@ -280,14 +301,29 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_create_collation(db, "GERMAN", SQLITE_UTF8, nullptr, germanCollation);
 
     // Reading the schema is what tells a database file from any other file.
-    bool ok = d->run("SELECT count(*) FROM sqlite_schema");
+    // A write killed inside its commit leaves its journal behind, which a
+    // read-only connection cannot roll back: the exclusive lock makes it
+    // safe to let a writable one do that first.
+    if (access == Access::ReadOnly && !rollBackLeftJournal(path, &d->error)) {
+        d->connection.reset();
+        d->lock.release();
+        return false;
+    }
+    // A full list read visits the table in name order, that is all over
+    // the file: a cache that holds the whole file reads each page once.
+    // (A mapping would avoid the reads but costs more to set up and tear
+    // down than they do.) Memory is taken only as pages are read.
+    bool ok = d->run("PRAGMA cache_size=-65536") && d->run("SELECT count(*) FROM sqlite_schema");
     if (ok && access == Access::Writable) {
-        // Each statement commits by itself, so a stored row stays stored
-        // whatever happens next. WAL with NORMAL sync makes that commit one
-        // append to the log without a flush: microseconds per station row,
-        // and it survives the program being killed (the log is replayed at
-        // the next open; only a power cut may lose the last commits).
-        ok = d->run("PRAGMA journal_mode=WAL") && d->run("PRAGMA synchronous=NORMAL");
+        // Each statement commits by itself, so a stored row is in the file
+        // once the statement returns and survives the program being killed
+        // right after. The commit goes to the system's file cache without a
+        // flush to the disk (a flush costs milliseconds, a station row must
+        // cost well under one); only a crash of the whole system may lose
+        // the last writes. A rollback journal rather than a log keeps the
+        // file whole by itself between actions, so reads need no log, and
+        // a file left in log mode by an older build is folded back here.
+        ok = d->run("PRAGMA journal_mode=DELETE") && d->run("PRAGMA synchronous=OFF");
     }
     if (!ok) {
         const QString error = d->error;
@@ -445,28 +481,19 @@ struct Recordset::Private {
         database = nullptr;
     }
 
-    bool reloadRow(std::size_t index)
+    // Takes a stored row's values as the table made them (its affinities)
+    // from the statement that stored it.
+    void takeRow(std::size_t index, sqlite3_stmt *statement)
     {
-        StatementHandle statement;
-        const QString sql = u"SELECT * FROM %1 WHERE _rowid_ = ?"_s.arg(quoteIdentifier(table));
-        if (!database->d->prepare(sql, {QVariant(qlonglong(rowIds[index]))}, &statement)) {
-            error = database->d->error;
-            return false;
-        }
-        if (sqlite3_step(statement.get()) != SQLITE_ROW) {
-            error = sqliteError(database->d->connection.get());
-            return false;
-        }
         auto &row = rows[index];
-        const int count = sqlite3_column_count(statement.get());
+        const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i) {
-            const QString origin = QString::fromUtf8(sqlite3_column_name(statement.get(), i));
+            const char *origin = sqlite3_column_name(statement, i);
             for (int f = 0; f < columns.size(); ++f) {
-                if (columns.at(f).compare(origin, Qt::CaseInsensitive) == 0)
-                    row[std::size_t(f)] = columnValue(statement.get(), i);
+                if (columns.at(f).compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0)
+                    row[std::size_t(f)] = columnValue(statement, i);
             }
         }
-        return true;
     }
 };
 
@@ -644,6 +671,85 @@ std::optional<QVariant> Recordset::value(int index) const
     return d->rows[d->current][std::size_t(index)];
 }
 
+std::optional<QString> Recordset::textOf(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return std::nullopt;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_INTEGER:
+            return QString::number(qlonglong(sqlite3_column_int64(st, index)));
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(st, index));
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, index)),
+                                     sqlite3_column_bytes(st, index));
+        default:
+            return std::nullopt;
+        }
+    }
+    const QVariant &v = d->rows[d->current][std::size_t(index)];
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble());
+    case QMetaType::QString:
+        return v.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qlonglong> Recordset::integerOf(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return std::nullopt;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        if (sqlite3_column_type(st, index) != SQLITE_INTEGER)
+            return std::nullopt;
+        return qlonglong(sqlite3_column_int64(st, index));
+    }
+    const QVariant &v = d->rows[d->current][std::size_t(index)];
+    if (v.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+bool Recordset::appendUtf8Of(int index, std::string &out) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return false;
+    if (d->lazy) {
+        sqlite3_stmt *st = d->cursor.get();
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(st, index)).ptr;
+            out.append(digits, end);
+            return true;
+        }
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
+            out.append(text, std::size_t(sqlite3_column_bytes(st, index)));
+            return true;
+        }
+        case SQLITE_FLOAT:
+            break; // as textOf writes it
+        default:
+            return false;
+        }
+    }
+    const auto text = textOf(index);
+    if (!text)
+        return false;
+    const QByteArray utf8 = text->toUtf8();
+    out.append(utf8.constData(), std::size_t(utf8.size()));
+    return true;
+}
+
 bool Recordset::edit()
 {
     if (d->kind != RecordsetKind::Updatable || !d->database) {
@@ -718,13 +824,32 @@ bool Recordset::update()
         marks.fill(u"?"_s, assigned.size());
         sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, assigned.join(u", "_s), marks.join(u", "_s));
     }
-    if (!d->database->execute(sql, params)) {
-        d->error = d->database->lastError();
+    if (change == Private::Change::Adding) {
+        if (!d->database->execute(sql, params)) {
+            d->error = d->database->lastError();
+            return false;
+        }
+        return true;
+    }
+    // The stored row comes back with the statement that stores it.
+    sql += u" RETURNING *"_s;
+    StatementHandle statement;
+    Database::Private &db = *d->database->d;
+    if (!db.prepare(sql, params, &statement)) {
+        d->error = db.error;
         return false;
     }
-    // The row shows what the table made of the values (its affinities).
-    if (change == Private::Change::Editing)
-        return d->reloadRow(d->current);
+    int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        d->takeRow(d->current, statement.get());
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        d->error = db.error = sqliteError(db.connection.get());
+        return false;
+    }
+    db.changedRows = sqlite3_changes64(db.connection.get());
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tonvista::db {
 
@@ -98,6 +99,16 @@ public:
     // QString or QByteArray as stored.
     [[nodiscard]] std::optional<QVariant> value(QStringView name) const;
     [[nodiscard]] std::optional<QVariant> value(int index) const;
+
+    // The same field read for bulk readers such as the list fill, without a
+    // QVariant on the way. textOf: numbers as decimal text, nullopt for
+    // Null, a blob, no such field or no current row. integerOf: the value
+    // when it is stored as a whole number, else nullopt.
+    [[nodiscard]] std::optional<QString> textOf(int index) const;
+    [[nodiscard]] std::optional<qlonglong> integerOf(int index) const;
+    // textOf as UTF-8 appended to out; false, with out as it was, where
+    // textOf gives nullopt.
+    [[nodiscard]] bool appendUtf8Of(int index, std::string &out) const;
 
     // Changing rows of an updatable set: edit() the current row or addNew(),
     // setValue() the fields, then update() stores the row.

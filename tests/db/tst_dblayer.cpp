@@ -209,6 +209,30 @@ private Q_SLOTS:
         QCOMPARE(rs.value(u"counter")->toLongLong(), 41);
     }
 
+    void readAfterWriteKilledInsideItsCommit()
+    {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            Database db;
+            // A cache too small for the change pushes pages into the file
+            // before the commit, with the journal beside it.
+            const bool ok = db.open(m_path, Sharing::Shared, Access::Writable)
+                            && db.execute(u"PRAGMA cache_size=2"_s) && db.execute(u"BEGIN"_s)
+                            && db.execute(u"UPDATE liste SET SenderName = 'lost', beschreibung = zeroblob(200000)"_s);
+            ::kill(::getpid(), SIGKILL);
+            _exit(ok ? 4 : 3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(QFile::exists(m_path + u"-journal"_s));
+        // The read opens and sees the file as the last commit left it.
+        Database db;
+        QVERIFY2(db.open(m_path, Sharing::Exclusive, Access::ReadOnly), qPrintable(db.lastError()));
+        QCOMPARE(names(db, u"SELECT * FROM liste ORDER BY nr"_s), (QStringList{u"Alpha"_s, u"beta"_s}));
+    }
+
     void likeMatches_data()
     {
         QTest::addColumn<QString>("pattern");

@@ -108,6 +108,34 @@ private Q_SLOTS:
         QCOMPARE(model()->rowCount(), 0);
     }
 
+    void rowEditAndAppendKeepTheOtherRows()
+    {
+        makeCatalogue({fixture::station(1, u"Äther"_s, {{u"Genre"_s, u"Jazz"_s}}), fixture::station(2, u"Bayern 3"_s),
+                       fixture::station(3, u"Zeta"_s, {{u"beschreibung"_s, u"gut"_s}})});
+        QVERIFY(ReloadStationList());
+        // The editor's save replaces name, address and picture of one row.
+        model()->setRowNameAndRating(1, u"http://127.0.0.1/neu"_s, u"Bayern Drei"_s, 4);
+        const StationListRow edited = model()->row(1);
+        QCOMPARE(edited.senderName, u"Bayern Drei"_s);
+        QCOMPARE(edited.senderUrl, u"http://127.0.0.1/neu"_s);
+        QCOMPARE(edited.picture, 5);
+        QCOMPARE(edited.nr, u"2"_s);
+        QCOMPARE(edited.number, 2);
+        QCOMPARE(model()->row(0).genre, u"Jazz"_s);
+        QCOMPARE(model()->row(2).beschreibung, u"gut"_s);
+        // Rows added to a list that has rows go after them.
+        StationListRow extra;
+        extra.senderUrl = u"http://127.0.0.1/x"_s;
+        extra.senderName = u"Öl FM"_s;
+        extra.nr = u"9"_s;
+        extra.number = 9;
+        model()->appendRows({extra});
+        QCOMPARE(column(StationListModel::NameColumn),
+                 (QStringList{u"Äther"_s, u"Bayern Drei"_s, u"Zeta"_s, u"Öl FM"_s}));
+        QCOMPARE(column(StationListModel::NrColumn), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"9"_s}));
+        QCOMPARE(model()->findStation(9), 3);
+    }
+
     void reloadEdgeCases_data()
     {
         QTest::addColumn<QList<QVariantMap>>("rows");
