@@ -1,6 +1,7 @@
 #include "player/startup.h"
 
 #include "knob/knob.h"
+#include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 #include "platform/knobhost/knobhost.h"
@@ -56,6 +57,7 @@ QVariant storedValue(const QString &text)
 
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
+    , m_audioCheck(std::async(std::launch::async, &audio::AudioEngine::missingComponents))
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>())
     , m_window(std::make_unique<frmNetRadio>())
@@ -230,6 +232,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
 
 bool MainProgram::startAudioEngine()
 {
+    if (m_audioCheck.valid())
+        m_audioCheck.wait();
     if (const std::optional<AudioStartFailure> failure = m_playback->startAudio()) {
         message(m_window.get(), failure->text, failure->title, shell::MessageIcon::Error);
         return false;

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QStringList>
+
+#include <future>
 #include <memory>
 
 #include "knob/knob.h"
@@ -55,6 +58,9 @@ private:
     void connectRecording();
     [[nodiscard]] bool startAudioEngine();
 
+    // The media libraries load on a thread of their own while the window is
+    // built; the result is what the engine lacks.
+    std::future<QStringList> m_audioCheck;
     std::unique_ptr<shell::SingleInstanceLock> m_instanceLock;
     std::unique_ptr<KnobHost> m_knobHost;
     std::unique_ptr<frmNetRadio> m_window;
