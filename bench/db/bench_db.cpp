@@ -2,6 +2,8 @@
 // (query and fill), the selection of the current station, one station read
 // and one station-row write. Targets: reload < 30 ms, write < 1 ms, read
 // < 0.5 ms.
+//
+// Usage: bench_db [catalogue path to make and keep]
 
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
@@ -68,8 +70,9 @@ double medianMs(int runs, F &&f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // An argument names a place for the catalogue, kept for a look at it.
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"list.tvl"_s);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(u"list.tvl"_s);
     if (!makeCatalogue(path)) {
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
@@ -104,6 +107,29 @@ int main(int argc, char **argv)
         });
         ok = action.close() && ok;
     }
+    // The catalogue update rewrites the listed fields of the rows its file
+    // names, name and address among them, so the list's index moves too.
+    double updateWrite = 0;
+    {
+        DatabaseAction action(DatabaseWay::Write);
+        ok = action.open() && ok;
+        int line = 0;
+        updateWrite = medianMs(1001, [&] {
+            ++line;
+            const int nr = (line * 4099) % 30000 - 15000; // all over the name order
+            db::Recordset &rs = action.recordset();
+            ok = action.openRecordset(QString::fromUtf16(StationRowQuery), {nr}) && rs.edit()
+                 && rs.setValue(u"SenderName"_s, u"Neu %1 Welle"_s.arg((line * 7919) % 30011))
+                 && rs.setValue(u"SenderUrl"_s, u"http://127.0.0.1/neu/%1"_s.arg(line))
+                 && rs.setValue(u"Genre"_s, u"Pop"_s) && rs.setValue(u"Bitrate"_s, u"096"_s)
+                 && rs.setValue(u"Land"_s, u"AUT"_s) && rs.setValue(u"Ort"_s, u"Wien"_s)
+                 && rs.setValue(u"Sprache"_s, u"ger"_s) && rs.setValue(u"SenderLink"_s, u"?"_s)
+                 && rs.setValue(u"SenderBild"_s, QString()) && rs.setValue(u"standard"_s, true) && rs.update()
+                 && ok;
+            action.closeRecordset();
+        });
+        ok = action.close() && ok;
+    }
     // What the user waits for after a reload: the view laid out and painted.
     const double paint = medianMs(15, [&] {
         view.scrollToBottom();
@@ -116,6 +142,8 @@ int main(int argc, char **argv)
     std::printf("ReadStationRecord            %8.3f ms  (target < 0.5 ms)\n", read);
     std::printf("one station-row write        %8.3f ms  (target < 1 ms; a whole action: open, store, close)\n", write);
     std::printf("row write in a held action   %8.3f ms  (as the catalogue update stores its lines)\n", heldWrite);
+    std::printf("catalogue-update row write   %8.3f ms  (a held action; name, address and more fields)\n",
+                updateWrite);
     std::printf("scroll to end and repaint    %8.3f ms\n", paint);
     if (!ok || rows != Stations) {
         std::fprintf(stderr, "an operation failed\n");
