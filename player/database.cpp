@@ -1,5 +1,7 @@
 #include "player/database.h"
 
+#include "platform/db/catalogueschema.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -139,6 +141,10 @@ bool DatabaseAction::open()
     if (!SharedDatabase().open(g_databasePath, read ? db::Sharing::Exclusive : db::Sharing::Shared,
                                read ? db::Access::ReadOnly : db::Access::Writable))
         return false;
+    // A working copy made by an older build gets the list's index at its
+    // first write (reads open read-only); afterwards this costs no write.
+    if (!read)
+        db::addCatalogueIndexes(SharedDatabase());
     g_pairHeld = true;
     m_holds = true;
     return true;

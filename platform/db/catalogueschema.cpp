@@ -5,12 +5,23 @@
 using namespace Qt::StringLiterals;
 
 namespace tonvista::db {
+namespace {
+
+// The station list reads every named row in name order: an index on the
+// name that also holds every field the list shows serves it without a sort
+// and without a lookup in the table per row. nr comes second so that rows
+// of equal names keep the order of their numbers.
+constexpr char16_t ListIndexStatement[] =
+    u"CREATE INDEX IF NOT EXISTS liste_list ON liste"
+    u" (SenderName, nr, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung)";
+
+} // namespace
 
 bool createCatalogueTables(Database &database)
 {
     // Texts order with the German collation wherever the program sorts or
-    // compares them; the index serves "Order By sendername" without a sort.
-    // Booleans are 0/1, nr is the row id and stays a 16-bit number.
+    // compares them. Booleans are 0/1, nr is the row id and stays a 16-bit
+    // number.
     static const char16_t *const statements[] = {
         u"CREATE TABLE liste ("
         u" nr INTEGER PRIMARY KEY CHECK (nr BETWEEN -32768 AND 32767),"
@@ -35,7 +46,6 @@ bool createCatalogueTables(Database &database)
         u" Extra3 TEXT COLLATE GERMAN,"
         u" Extra4 TEXT COLLATE GERMAN,"
         u" Extra5 TEXT COLLATE GERMAN)",
-        u"CREATE INDEX liste_sendername ON liste (SenderName)",
         u"CREATE TABLE einstellungen ("
         u" M1 TEXT, M2 TEXT, M3 TEXT, M4 TEXT, M5 TEXT, M6 TEXT,"
         u" M1name TEXT COLLATE GERMAN, M2name TEXT COLLATE GERMAN, M3name TEXT COLLATE GERMAN,"
@@ -47,7 +57,16 @@ bool createCatalogueTables(Database &database)
         if (!database.execute(QString::fromUtf16(sql)))
             return false;
     }
-    return true;
+    return database.execute(QString::fromUtf16(ListIndexStatement));
+}
+
+void addCatalogueIndexes(Database &database)
+{
+    // Both statements are no-ops, without a write, once the file has the
+    // index. Files of older builds have a name index instead, which the
+    // list index makes redundant.
+    if (database.execute(QString::fromUtf16(ListIndexStatement)))
+        (void)database.execute(u"DROP INDEX IF EXISTS liste_sendername"_s);
 }
 
 bool createCatalogueFile(const QString &path, QString *error)

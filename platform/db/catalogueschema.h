@@ -13,6 +13,11 @@ class Database;
 // writable, empty database.
 [[nodiscard]] bool createCatalogueTables(Database &database);
 
+// Gives a catalogue made by an older build the indexes of the present
+// tables, in an open, writable database. Only speed depends on them: a
+// file without liste, or one that cannot take them now, is left as it is.
+void addCatalogueIndexes(Database &database);
+
 // Makes a new catalogue file at path with its tables and nothing in them.
 [[nodiscard]] bool createCatalogueFile(const QString &path, QString *error = nullptr);
 
