@@ -461,6 +461,11 @@ struct Recordset::Private {
 
     bool onRow() const { return lazy ? cursorOnRow : current < rows.size(); }
 
+    // A field of the stepped row, read through one call into the engine:
+    // the value's own accessors skip the checks each column call repeats.
+    // Valid until the next step; only this thread touches the connection.
+    sqlite3_value *cursorValue(int index) const { return sqlite3_column_value(cursor.get(), index); }
+
     bool step()
     {
         const int rc = sqlite3_step(cursor.get());
@@ -676,15 +681,17 @@ std::optional<QString> Recordset::textOf(int index) const
     if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
         return std::nullopt;
     if (d->lazy) {
-        sqlite3_stmt *st = d->cursor.get();
-        switch (sqlite3_column_type(st, index)) {
+        sqlite3_value *v = d->cursorValue(index);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return QString::number(qlonglong(sqlite3_column_int64(st, index)));
+            return QString::number(qlonglong(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return QString::number(sqlite3_column_double(st, index));
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, index)),
-                                     sqlite3_column_bytes(st, index));
+            return QString::number(sqlite3_value_double(v));
+        case SQLITE_TEXT: {
+            // The text first: the length is the one of the text form.
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return QString::fromUtf8(text, sqlite3_value_bytes(v));
+        }
         default:
             return std::nullopt;
         }
@@ -707,10 +714,10 @@ std::optional<qlonglong> Recordset::integerOf(int index) const
     if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
         return std::nullopt;
     if (d->lazy) {
-        sqlite3_stmt *st = d->cursor.get();
-        if (sqlite3_column_type(st, index) != SQLITE_INTEGER)
+        sqlite3_value *v = d->cursorValue(index);
+        if (sqlite3_value_type(v) != SQLITE_INTEGER)
             return std::nullopt;
-        return qlonglong(sqlite3_column_int64(st, index));
+        return qlonglong(sqlite3_value_int64(v));
     }
     const QVariant &v = d->rows[d->current][std::size_t(index)];
     if (v.typeId() != QMetaType::LongLong)
@@ -723,17 +730,17 @@ bool Recordset::appendUtf8Of(int index, std::string &out) const
     if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
         return false;
     if (d->lazy) {
-        sqlite3_stmt *st = d->cursor.get();
-        switch (sqlite3_column_type(st, index)) {
+        sqlite3_value *v = d->cursorValue(index);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
             char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(st, index)).ptr;
+            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr;
             out.append(digits, end);
             return true;
         }
         case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
-            out.append(text, std::size_t(sqlite3_column_bytes(st, index)));
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            out.append(text, std::size_t(sqlite3_value_bytes(v)));
             return true;
         }
         case SQLITE_FLOAT:
