@@ -9,6 +9,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -291,14 +292,16 @@ bool StationListFill::addRow(const db::Recordset &rs)
         return true; // no stream address: not listed
     }
     (void)field(StationListModel::NameColumn, m_name);
-    if (!field(StationListModel::NrColumn, m_nr))
-        return fail();
-    const auto bounds = [&](int column) { return row.bounds[std::size_t(column)]; };
+    row.bounds[StationListModel::NrColumn] = quint32(text.size());
     if (const auto stored = rs.integerOf(m_nr)) {
         row.number = int(*stored); // nr is a 16-bit key
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, *stored).ptr);
+    } else if (field(StationListModel::NrColumn, m_nr)) {
+        const quint32 begin = row.bounds[StationListModel::NrColumn];
+        row.number = int(leadingNumber(QString::fromUtf8(text.data() + begin, qsizetype(text.size() - begin))));
     } else {
-        row.number = int(leadingNumber(QString::fromUtf8(text.data() + bounds(StationListModel::NrColumn),
-                                                         qsizetype(text.size() - bounds(StationListModel::NrColumn)))));
+        return fail();
     }
     if (!field(StationListModel::BitrateColumn, m_bitrate) || !field(StationListModel::LandColumn, m_land)
         || !field(StationListModel::GenreColumn, m_genre))
