@@ -16,6 +16,7 @@
 #include <cctype>
 #include <charconv>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -174,6 +175,26 @@ int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
     return germanCompareUtf8(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
 }
 
+// Every action opens a connection of its own, whose page cache is gone at
+// its close. Taken from the heap, the cache's memory goes back to the
+// system at each close and costs a page fault per page at the next read,
+// as much as the reads themselves; memory of the engine's own, kept for the
+// program's life, is touched once. Pages beyond it come from the heap.
+void configureEngineOnce()
+{
+    static const bool configured = [] {
+        constexpr int Slots = 2048; // a catalogue of some 45,000 stations
+        int header = 0;
+        if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK)
+            return false;
+        const int slot = (4096 + header + 7) / 8 * 8;
+        static const auto memory = std::make_unique_for_overwrite<std::uint64_t[]>(std::size_t(slot / 8) * Slots);
+        // Fails without harm once the engine is in use.
+        return sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory.get(), slot, Slots) == SQLITE_OK;
+    }();
+    (void)configured;
+}
+
 QString sqliteError(sqlite3 *handle)
 {
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
@@ -282,6 +303,7 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     d->error.clear();
     if (!d->lock.acquire(path, sharing, &d->error))
         return false;
+    configureEngineOnce();
 
     const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -346,6 +368,7 @@ bool Database::createFile(const QString &path, QString *error)
         return false;
     }
     ::close(fd);
+    configureEngineOnce();
     // An empty file is a valid empty database; writing the header makes it
     // recognisable as one from the first open on.
     sqlite3 *raw = nullptr;
