@@ -192,7 +192,9 @@ void StationListModel::clear()
     if (m_storage.rows.empty())
         return;
     beginResetModel();
-    m_storage = {};
+    m_spare = std::exchange(m_storage, {});
+    m_spare.text.clear();
+    m_spare.rows.clear();
     endResetModel();
 }
 
@@ -252,6 +254,7 @@ int StationListModel::findStation(int nr) const
 
 StationListFill::StationListFill(StationListModel &model)
     : m_model(model)
+    , m_rows(model.takeSpareStorage())
 {
 }
 

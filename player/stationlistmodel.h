@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonvista {
@@ -83,6 +84,10 @@ public:
     };
 
     void clear();
+    // The buffers of the rows the last clear() removed, emptied: a fill
+    // that starts from them writes into memory already in use instead of
+    // fresh memory page by page.
+    [[nodiscard]] Storage takeSpareStorage() { return std::exchange(m_spare, {}); }
     void appendRows(std::vector<StationListRow> rows);
     void appendRows(Storage &&rows);
     // Replaces the name and rating picture shown in one row.
@@ -96,6 +101,7 @@ public:
 
 private:
     Storage m_storage;
+    Storage m_spare;
     RatingPictures m_pictures;
 };
 

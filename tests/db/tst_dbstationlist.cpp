@@ -104,6 +104,8 @@ private Q_SLOTS:
         // A second reload replaces the rows.
         QVERIFY(ReloadStationList());
         QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(column(StationListModel::NameColumn), (QStringList{u"alpha"_s, u"Ärger FM"_s, u"Zeta"_s}));
+        QCOMPARE(column(StationListModel::BeschreibungColumn), (QStringList{u""_s, u"gut"_s, u""_s}));
         ClearStationList();
         QCOMPARE(model()->rowCount(), 0);
     }
