@@ -1,6 +1,5 @@
 #include "player/startup.h"
 
-#include "knob/knob.h"
 #include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
@@ -29,8 +28,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <cmath>
-
 namespace tonvista {
 
 namespace {
@@ -39,19 +36,6 @@ constexpr auto InstanceLockName = "tonvista";
 void message(QWidget *owner, const QString &text, const QString &title, shell::MessageIcon icon)
 {
     (void)shell::MsgBox(owner, text, title, icon);
-}
-
-// Window definitions store numbers as decimal or &H hex text.
-QVariant storedValue(const QString &text)
-{
-    bool ok = false;
-    if (text.startsWith(u"&H", Qt::CaseInsensitive)) {
-        const qint64 v = text.mid(2).toLongLong(&ok, 16);
-        if (ok)
-            return QVariant::fromValue<qint32>(static_cast<qint32>(v));
-    }
-    const qint64 v = text.toLongLong(&ok);
-    return ok ? QVariant::fromValue<qint32>(static_cast<qint32>(v)) : QVariant(text);
 }
 } // namespace
 
@@ -88,7 +72,7 @@ void MainProgram::createKnobs()
             return nullptr;
         QVariantMap stored;
         for (auto it = place->properties.cbegin(); it != place->properties.cend(); ++it)
-            stored.insert(it.key(), storedValue(it.value()));
+            stored.insert(it.key(), it.value()); // the bag reads &H colours itself
         return m_knobHost->createKnob(m_window.get(), name, place->rect, stored);
     };
     m_knob1 = create(QStringLiteral("Knob1"));

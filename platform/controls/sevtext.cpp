@@ -1,18 +1,44 @@
 #include "platform/controls/sevtext.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 
 namespace tonvista {
 
 namespace {
 constexpr int PictureKeyRole = Qt::UserRole + 1;
+
+// The field draws its own border, so the drop-down's edit field needs no
+// frame of its own, and a narrow arrow as on the original control: beside a
+// picture, a short text such as "Land" must fit the narrow country box.
+class NarrowComboStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *opt, SubControl sc,
+                         const QWidget *widget) const override
+    {
+        if (cc == CC_ComboBox && (sc == SC_ComboBoxEditField || sc == SC_ComboBoxArrow)) {
+            const QRect r = opt->rect;
+            const QRect arrow(r.right() - ArrowWidth + 1, r.top(), ArrowWidth, r.height());
+            const QRect field(r.left(), r.top(), r.width() - ArrowWidth, r.height());
+            return visualRect(opt->direction, r, sc == SC_ComboBoxArrow ? arrow : field);
+        }
+        return QProxyStyle::subControlRect(cc, opt, sc, widget);
+    }
+
+private:
+    static constexpr int ArrowWidth = 15;
+};
 
 // Popups take the focus for a moment; that is no new focus for the field.
 bool isPopupReason(const QEvent *event)
@@ -78,17 +104,13 @@ void sevText::rebuildEditor()
             if (!m_readOnly)
                 Q_EMIT selectionChange();
         });
-        // The chosen entry's picture leads the text, as in the list.
-        auto *pictureAction = new QAction(le);
-        le->addAction(pictureAction, QLineEdit::LeadingPosition);
-        pictureAction->setVisible(false);
-        connect(m_combo, &QComboBox::currentIndexChanged, pictureAction, [this, pictureAction](int index) {
-            const QPixmap pm = m_style == PictureDropDown && index >= 0
-                                   ? m_pictures.value(itemPictureKey(index)) : QPixmap();
-            pictureAction->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
-            pictureAction->setVisible(!pm.isNull());
-        });
-        connect(le, &QLineEdit::textEdited, pictureAction, [pictureAction] { pictureAction->setVisible(false); });
+        // The combo box itself draws the chosen entry's picture before the
+        // text; a second one in the line edit leaves no room for the text.
+        // A text a little wider than a narrow box shows from its start.
+        auto *style = new NarrowComboStyle(QApplication::style()->name());
+        style->setParent(m_combo);
+        m_combo->setStyle(style);
+        connect(m_combo, &QComboBox::currentIndexChanged, le, [le] { le->setCursorPosition(0); });
         editor = m_combo;
     }
     editor->setFont(font());
@@ -119,13 +141,7 @@ void sevText::setText(const QString &text)
     const QSignalBlocker block(m_combo);
     m_combo->setCurrentIndex(index);
     m_combo->setEditText(text);
-    // The picture follows the index; the blocker held its signal back.
-    for (QAction *a : m_combo->lineEdit()->actions()) {
-        const QPixmap pm = m_style == PictureDropDown && index >= 0
-                               ? m_pictures.value(itemPictureKey(index)) : QPixmap();
-        a->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
-        a->setVisible(!pm.isNull());
-    }
+    m_combo->lineEdit()->setCursorPosition(0);
     Q_EMIT textChanged(text);
 }
 
@@ -240,6 +256,10 @@ void sevText::addItem(const QString &text, int position, const QString &pictureK
     else
         m_combo->insertItem(at, QIcon(pm), text);
     m_combo->setItemData(at, pictureKey, PictureKeyRole);
+    // The open list may be wider than a narrow box, so no entry is elided.
+    QAbstractItemView *view = m_combo->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + view->verticalScrollBar()->sizeHint().width()
+                          + 2 * view->frameWidth());
     // Adding an entry never changes what the field shows.
     m_combo->setCurrentIndex(shownIndex >= at && shownIndex >= 0 ? shownIndex + 1 : shownIndex);
     m_combo->setEditText(shown);

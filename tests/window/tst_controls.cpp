@@ -1,10 +1,12 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using tonvista::MyButton;
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void toggleSetByCodeRaisesNoClick();
     void visualStatePriority();
     void entriesKeepOrderAndPictures();
+    void narrowPictureBoxShowsItsText();
     void programTextRaisesNoSelectionChange();
     void userPickRaisesSelectionChange();
     void maxLengthAndReadOnly();
@@ -101,6 +104,39 @@ void tst_Controls::entriesKeepOrderAndPictures()
     box.addItem(u"BEL"_s, 0);
     QCOMPARE(box.text(), u"GER"_s);
     QCOMPARE(box.currentIndex(), 3);
+}
+
+// The main window's country filter: 975 x 285 twips, house picture, "Land".
+void tst_Controls::narrowPictureBoxShowsItsText()
+{
+    sevText box;
+    box.setFont(QFont(u"Arial"_s, 8));
+    box.setStyle(sevText::PictureDropDown);
+    box.resize(65, 19);
+    QPixmap house(16, 16);
+    house.fill(Qt::green);
+    box.addPicture(u"house"_s, house);
+    const QStringList entries{u"Land"_s, u"GER"_s, u"AUT"_s, u"SUI"_s};
+    for (const QString &entry : entries)
+        box.addItem(entry, -1, u"house"_s);
+    box.setText(u"Land"_s);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // The picture is drawn once, by the box; what is left holds the text
+    // (the line edit keeps two pixels of margin on each side).
+    QLineEdit *edit = box.comboBox()->lineEdit();
+    int textRoom = edit->width() - 4;
+    for (const QToolButton *side : edit->findChildren<QToolButton *>())
+        if (side->isVisible())
+            textRoom -= side->width();
+    QVERIFY2(textRoom >= edit->fontMetrics().horizontalAdvance(u"Land"_s),
+             qPrintable(u"room %1"_s.arg(textRoom)));
+    QCOMPARE(edit->cursorPosition(), 0);
+
+    // The open list is wide enough for every entry with its picture.
+    const QAbstractItemView *view = box.comboBox()->view();
+    QVERIFY(view->minimumWidth() >= view->sizeHintForColumn(0));
 }
 
 void tst_Controls::programTextRaisesNoSelectionChange()
