@@ -98,8 +98,9 @@ void tst_Playback::initTestCase()
     m_engine->setKnobs(nullptr, m_knob2);
     m_engine->connectWindow();
     QVERIFY(!m_engine->startAudio().has_value());
-    // A short network time-out keeps the failure cases quick.
-    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 2000);
+    // A short network time-out keeps the failure cases quick, yet leaves a
+    // loaded machine (tests run in parallel) time to connect.
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
 }
 
 void tst_Playback::cleanupTestCase()
@@ -154,7 +155,7 @@ void tst_Playback::play(const QByteArray &url, const QVariant &channelVolume)
 
 void tst_Playback::startOutput()
 {
-    QVERIFY(timer(u"tmrNetRadio")->isActive());
+    QVERIFY2(timer(u"tmrNetRadio")->isActive(), qPrintable(m_boxes.join(u'\n')));
     // The ticks of tmrNetRadio, driven: each is one call of its handler.
     QTRY_VERIFY_WITH_TIMEOUT(
         (m_engine->StartBufferedStream(), !timer(u"tmrNetRadio")->isActive()), 10000);
