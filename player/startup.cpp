@@ -41,7 +41,7 @@ void message(QWidget *owner, const QString &text, const QString &title, shell::M
 
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
-    , m_audioCheck(std::async(std::launch::async, &audio::AudioEngine::missingComponents))
+    , m_audioWarmUp(std::async(std::launch::async, [] { (void)audio::AudioEngine::missingComponents(); }))
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>())
     , m_window(std::make_unique<frmNetRadio>())
@@ -216,8 +216,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
 
 bool MainProgram::startAudioEngine()
 {
-    if (m_audioCheck.valid())
-        m_audioCheck.wait();
+    if (m_audioWarmUp.valid())
+        m_audioWarmUp.wait();
     if (const std::optional<AudioStartFailure> failure = m_playback->startAudio()) {
         message(m_window.get(), failure->text, failure->title, shell::MessageIcon::Error);
         return false;

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <QStringList>
-
 #include <future>
 #include <memory>
 
@@ -59,8 +57,8 @@ private:
     [[nodiscard]] bool startAudioEngine();
 
     // The media libraries load on a thread of their own while the window is
-    // built; the result is what the engine lacks.
-    std::future<QStringList> m_audioCheck;
+    // built; the engine's own check then finds them loaded.
+    std::future<void> m_audioWarmUp;
     std::unique_ptr<shell::SingleInstanceLock> m_instanceLock;
     std::unique_ptr<KnobHost> m_knobHost;
     std::unique_ptr<frmNetRadio> m_window;
