@@ -103,6 +103,7 @@ struct Stream
 {
     StreamHandle handle = 0;
     DownloadProc proc;
+    MetaProc metaProc;
     void *user = nullptr;
     DownloadBuffer buffer;
     std::unique_ptr<HttpDownload> download;
@@ -463,7 +464,6 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
             s->headerBlock = block;
             s->icy = icy;
         }
-        s->connected = true;
         if (s->proc)
             s->proc(block.constData(), 0, s->user);
     };
@@ -482,6 +482,8 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
                 return;
             s->meta = text;
         }
+        if (s->metaProc)
+            s->metaProc(text, s->user);
         const StreamHandle handle = s->handle;
         post([this, handle] { raiseSyncs(handle, SyncType::Meta); });
     };
@@ -490,6 +492,7 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
     // download procedure is released only once the thread has left it.
     s->thread = std::thread([s, keep = stream] {
         const ErrorCode result = s->download->run([s] {
+            s->connected = true;
             std::lock_guard lock(s->connectMutex);
             s->connectState = Stream::ConnectState::Connected;
             s->connectChanged.notify_all();
@@ -713,7 +716,7 @@ bool AudioEngine::setVolume(float volume)
     return succeed();
 }
 
-StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user)
+StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user, MetaProc meta)
 {
     const QByteArray lower = url.trimmed().toLower();
     if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
@@ -722,6 +725,7 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
     }
     auto stream = std::make_shared<Stream>();
     stream->proc = std::move(proc);
+    stream->metaProc = std::move(meta);
     stream->user = user;
     DownloadSettings settings;
     settings.url = url.trimmed();
