@@ -90,6 +90,11 @@ struct PlaybackEngine::Shared {
     std::mutex mailboxLock;
     PlaybackEngine *engine = nullptr;
 
+    // Guards the title that waits for the window thread. A flood of titles
+    // keeps one post in flight, which shows the newest.
+    std::mutex titleLock;
+    std::optional<std::pair<audio::StreamHandle, QString>> pendingTitle;
+
     // Runs fn on the window thread, in the order posted; dropped once the
     // engine has shut down (then fn is destroyed unrun).
     void post(std::function<void(PlaybackEngine &)> fn)
@@ -154,8 +159,25 @@ void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::Stream
     auto shared = weak.lock();
     if (!shared)
         return;
-    if (std::optional<QString> title = readTitle(*shared, stream))
-        shared->post([stream, t = *title](PlaybackEngine &e) { e.showTitle(stream, t); });
+    std::optional<QString> title = readTitle(*shared, stream);
+    if (!title)
+        return;
+    {
+        std::lock_guard lock(shared->titleLock);
+        const bool posted = shared->pendingTitle.has_value();
+        shared->pendingTitle.emplace(stream, std::move(*title));
+        if (posted)
+            return;
+    }
+    shared->post([](PlaybackEngine &e) {
+        std::optional<std::pair<audio::StreamHandle, QString>> newest;
+        {
+            std::lock_guard lock(e.d->titleLock);
+            newest.swap(e.d->pendingTitle);
+        }
+        if (newest)
+            e.showTitle(newest->first, newest->second);
+    });
 }
 
 void PlaybackEngine::onStreamMeta(const QByteArray &text)

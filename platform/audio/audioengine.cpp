@@ -113,6 +113,8 @@ struct Stream
     std::atomic<bool> downloadEnded = false;
     std::atomic<bool> playing = false;
     std::atomic<bool> shutDown = false;
+    // A meta sync is posted and has not begun: later changes join it.
+    std::atomic<bool> metaSyncPosted = false;
 
     // Guards the connect outcome below.
     std::mutex connectMutex;
@@ -475,7 +477,7 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         s->download->setWaiting(false);
         return ok;
     };
-    events.meta = [this, s](const QByteArray &text) {
+    events.meta = [this, s, weak = std::weak_ptr<Stream>(stream)](const QByteArray &text) {
         {
             std::lock_guard lock(s->mutex);
             if (text == s->meta)
@@ -484,8 +486,15 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         }
         if (s->metaProc)
             s->metaProc(text, s->user);
+        if (s->metaSyncPosted.exchange(true))
+            return;
         const StreamHandle handle = s->handle;
-        post([this, handle] { raiseSyncs(handle, SyncType::Meta); });
+        // Cleared on the stream itself: it may not be published yet.
+        post([this, handle, weak] {
+            if (const std::shared_ptr<Stream> target = weak.lock())
+                target->metaSyncPosted = false;
+            raiseSyncs(handle, SyncType::Meta);
+        });
     };
     s->download = std::make_unique<HttpDownload>(std::move(settings), std::move(events));
     // The thread keeps its stream alive: a stream freed from its own

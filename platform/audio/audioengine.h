@@ -156,10 +156,11 @@ public:
     bool setVolume(float volume);
 
     // Connects to url (http or https), follows redirects and, when the
-    // option is on, playlists, and returns once the stream's data begins:
+    // option is on, playlists, and returns once the stream's audio flows:
     // the download then runs on its own thread into the download buffer.
-    // Blocks for up to the network time-out (free() cuts it short).
-    // Returns 0 on failure. The stream frees itself when it has ended.
+    // Blocks for up to the network time-out, one deadline for the whole
+    // connect (free() cuts it short). Returns 0 on failure. The stream
+    // frees itself when it has ended.
     [[nodiscard]] StreamHandle createStream(const QByteArray &url, DownloadProc proc = {},
                                             void *user = nullptr, MetaProc meta = {});
     // Stops output and download and releases the stream. Waits for the
@@ -180,7 +181,9 @@ public:
     // zero-terminated lines ended by an empty line (two zero bytes).
     [[nodiscard]] QByteArray tags(StreamHandle stream, TagType type) const;
 
-    // param is unused for both types (kept for the callers' sake).
+    // param is unused for both types (kept for the callers' sake). A meta
+    // sync runs once for changes that come faster than it runs: the meta
+    // tag then holds the newest text.
     SyncHandle setSync(StreamHandle stream, SyncType type, std::uint64_t param, SyncProc proc,
                        void *user = nullptr);
 

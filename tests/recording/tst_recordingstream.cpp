@@ -42,7 +42,7 @@ void RecordingStreamTest::titlesSplitWhereTheyStand()
     constexpr int MetaInterval = 1000;
     // 100 bytes of junk, then MPEG frames; titles at these audio positions.
     const QByteArray audio = QByteArray(100, '\x55') + testsupport::fixture("tone440.mp3").repeated(3);
-    QList<QPair<qsizetype, QString>> titles{{1000, u"One"_s}, {20000, u"Two"_s}};
+    QList<QPair<qsizetype, QString>> titles{{1000, u"One"_s}, {20000, u"Two;2"_s}};
     for (int block = 30; block <= 60; ++block)
         titles.append({block * MetaInterval, u"Flood %1"_s.arg(block)});
     titles.append({80000, u"Last"_s});
