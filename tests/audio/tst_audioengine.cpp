@@ -113,6 +113,9 @@ private:
 
 void TestAudioEngine::initTestCase()
 {
+    // Loopback requests must not go to a proxy of the caller's environment.
+    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        QVERIFY2(qEnvironmentVariableIsEmpty(name), name);
     QVERIFY(AudioEngine::missingComponents().isEmpty());
     QVERIFY2(m_engine.init(), qPrintable(QString::number(AudioEngine::lastErrorCode())));
     QVERIFY(!m_engine.init());

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void titleChangesWhilePlaying();
     void titleFloodKeepsOnlyTheNewest();
     void buffering();
+    void startThreshold_data();
+    void startThreshold();
     void failedOpen_data();
     void failedOpen();
     void secondPlayWhileConnecting();
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void streamEnds();
     void stopAndGauge();
     void soundComesOut();
+    void systemProxy_data();
+    void systemProxy();
     void testThread();
     void shutDownWhileConnecting();
     void playSelectedStationAndCount();
@@ -386,6 +390,36 @@ void tst_Playback::buffering()
     QVERIFY(timer(u"tmrNetRadio")->isActive());
 }
 
+void tst_Playback::startThreshold_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("plays");
+    // icy-br:8 gives a buffer of 5000 bytes; the fill is rounded half to even.
+    QTest::newRow("65 % waits") << 3250 << false;
+    QTest::newRow("65.48 % is 65 %: waits") << 3274 << false;
+    QTest::newRow("65.5 % is 66 %: plays") << 3275 << true;
+    QTest::newRow("66 % plays") << 3300 << true;
+}
+
+// Output starts above 65 % while the server is still connected.
+void tst_Playback::startThreshold()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, plays);
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-name", "Schwelle").header("icy-br", "8").body(mp3().left(bytes)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"));
+    const audio::StreamHandle stream = m_engine->streamHandle();
+    QCOMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::BufferLength), 5000);
+    QTRY_COMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::Buffered), bytes);
+    QVERIFY(timer(u"tmrNetRadio")->isActive());
+    m_engine->StartBufferedStream();
+    QCOMPARE(timer(u"tmrNetRadio")->isActive(), !plays);
+    QCOMPARE(text(u"lblName"), plays ? u"Schwelle"_s : u"puffern... 65%"_s);
+    QCOMPARE(m_engine->audio().isActive(stream) != audio::ActiveState::Stopped, plays);
+}
+
 void tst_Playback::failedOpen_data()
 {
     QTest::addColumn<QByteArray>("what");
@@ -559,6 +593,35 @@ void tst_Playback::soundComesOut()
     play(server.url("/s"));
     startOutput();
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->audio().level(m_engine->streamHandle()) > 0, 10000);
+}
+
+void tst_Playback::systemProxy_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("the system's proxy, as the program starts") << false;
+    QTest::newRow("direct connection") << true;
+}
+
+// With an empty proxy box the streams go through the proxy the system
+// names (http_proxy); a direct connection ignores it.
+void tst_Playback::systemProxy()
+{
+    QFETCH(bool, direct);
+    LoopbackServer origin;
+    LoopbackServer proxy;
+    QVERIFY(origin.start());
+    QVERIFY(proxy.start());
+    const Response answer = icy().header("icy-name", "Radio X").body(mp3()).hold();
+    origin.route("/radio", answer);
+    proxy.route(origin.url("/radio"), answer);
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+    m_engine->setDirectConnection(direct);
+    play(origin.url("/radio"));
+    qunsetenv("http_proxy");
+    m_engine->setDirectConnection(false);
+    QVERIFY(m_engine->streamHandle() != 0);
+    QCOMPARE(proxy.requests().size(), direct ? 0 : 1);
+    QCOMPARE(origin.requests().size(), direct ? 1 : 0);
 }
 
 void tst_Playback::testThread()
