@@ -5,6 +5,7 @@
 #include "player/pictureloader.h"
 #include "player/stationinfo.h"
 #include "tests/support/loopbackserver.h"
+#include "webfixtures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -28,8 +29,7 @@ enum class Shown { Blank, Default, Fixture };
 
 QByteArray fixtureBytes(const char *name)
 {
-    QFile file(QLatin1String(TONVISTA_WEB_FIXTURES "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return webfixtures::bytes(name);
 }
 
 QImage comparable(const QImage &image)
@@ -119,6 +119,10 @@ private Q_SLOTS:
         paths().PictureFolder = m_dir.path() + u'/';
         net::setTimeouts({2s, 1s});
         QVERIFY(!LoadPictureFile(DefaultStationPicture()).picture->isNull());
+        QVERIFY(webfixtures::copyTo("tiny.png", m_dir.filePath(u"tiny.png"_s)));
+        QFile notes(m_dir.filePath(u"notes.txt"_s));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture, but long enough") > 10);
+        notes.close();
 
         m_imgLand = new QLabel(&m_window);
         m_imgSprache = new QLabel(&m_window);
@@ -188,10 +192,10 @@ private Q_SLOTS:
         QTest::newRow("empty: blank") << QString() << Shown::Blank;
         QTest::newRow("spaces: blank") << u"   "_s << Shown::Blank;
         QTest::newRow("?: default") << u"?"_s << Shown::Default;
-        QTest::newRow("local file") << QStringLiteral(TONVISTA_WEB_FIXTURES "/tiny.png") << Shown::Fixture;
+        QTest::newRow("local file") << m_dir.filePath(u"tiny.png"_s) << Shown::Fixture;
         QTest::newRow("missing file: default") << u"/nonexistent/bild.png"_s << Shown::Default;
         QTest::newRow("unsupported file: default")
-            << QStringLiteral(TONVISTA_WEB_FIXTURES "/make-fixtures.sh") << Shown::Default;
+            << m_dir.filePath(u"notes.txt"_s) << Shown::Default;
         QTest::newRow("fetched picture") << u"{base}/bmp"_s << Shown::Fixture;
         QTest::newRow("both ways fail: default") << u"{base}/small-png"_s << Shown::Default;
         QTest::newRow("fetched error page: blank") << u"{base}/error"_s << Shown::Blank;
