@@ -85,7 +85,7 @@ MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
     , m_audioWarmUp(std::async(std::launch::async, [] { (void)audio::AudioEngine::missingComponents(); }))
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
-    , m_knobHost(std::make_unique<KnobHost>())
+    , m_knobHost(std::make_unique<KnobHost>(shell::knobLibraryFolder()))
     , m_window(std::make_unique<frmNetRadio>())
     , m_playback(std::make_unique<PlaybackEngine>(m_window.get()))
 {
