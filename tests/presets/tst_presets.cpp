@@ -190,6 +190,7 @@ private Q_SLOTS:
     void startupLoadsTheSlots_data();
     void startupLoadsTheSlots();
     void presetClickPlaysAndMovesTheHighlight();
+    void presetOfNoStationFailsInTheEngine();
     void assignToFreeSlot();
     void assignToOccupiedSlot_data();
     void assignToOccupiedSlot();
@@ -288,6 +289,23 @@ void tst_Presets::presetClickPlaysAndMovesTheHighlight()
     QTest::mouseClick(button(6), Qt::LeftButton);
     QCOMPARE(look(button(6)), u"1|Alpha|on|lit"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!m_program->playback().connectThreadRunning(), 20000);
+}
+
+// A slot whose number names no row plays as a blank row does: the connect
+// fails with the engine's box, the program and the file stay usable.
+void tst_Presets::presetOfNoStationFailsInTheEngine()
+{
+    makeWorkingCatalogue({{u"M4"_s, u"999"_s}, {u"M4name"_s, u"Gone"_s}});
+    start();
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    QCOMPARE(look(button(4)), u"999|Gone|on|down|lit"_s);
+    QCOMPARE(int(CurrentStation.nr), 999);
+    QVERIFY(CurrentStation.SenderUrl.isEmpty());
+    QVERIFY(!isSharedPairHeld());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_program->playback().connectThreadRunning(), 20000);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().title, u"Error"_s);
+    QCOMPARE(stored(u"M4"_s), u"999"_s);
 }
 
 void tst_Presets::assignToFreeSlot()
