@@ -338,6 +338,7 @@ void tst_Presets::assignToFreeSlot()
     QCOMPARE(stored(u"M4name"_s), u"Gamma"_s);
     QCOMPARE(look(button(4)), u"3|Gamma|on"_s);
     QCOMPARE(look(button(1)), u"1|Alpha|on"_s);
+    QCOMPARE(window().focusWidget(), static_cast<QWidget *>(m_program->knob1()));
     frmStatus *status = frmStatus::loaded();
     QVERIFY(status && status->isVisible());
     QCOMPARE(status->lblStatus()->text(), u"\nRadiosender zum Festsender 4 hinzugef\u00fcgt"_s);
