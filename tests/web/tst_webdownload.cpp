@@ -119,6 +119,8 @@ private Q_SLOTS:
         m_server.route("/4mb", ok(filled(4 * 1024 * 1024, 'g')));
         m_server.route("/4mb-and-a-byte", ok(filled(4 * 1024 * 1024 + 1, 'h')));
         m_server.route("/5mb", ok(filled(5 * 1024 * 1024, 'i')));
+        m_server.route("/16mb", ok(filled(16 * 1024 * 1024, 'j')));
+        m_server.route("/16mb-and-a-byte", ok(filled(16 * 1024 * 1024 + 1, 'k')));
     }
 
     void init()
@@ -307,6 +309,8 @@ private Q_SLOTS:
         QTest::newRow("bytes") << u"{base}/binary"_s << allByteValues();
         // Larger than any picture may be, well within a text's cap.
         QTest::newRow("5 MB") << u"{base}/5mb"_s << filled(5 * 1024 * 1024, 'i');
+        QTest::newRow("16 MB") << u"{base}/16mb"_s << filled(16 * 1024 * 1024, 'j');
+        QTest::newRow("16 MB and a byte: nothing") << u"{base}/16mb-and-a-byte"_s << QByteArray();
     }
 
     void downloadText()
