@@ -16,6 +16,7 @@ class SingleInstanceLock;
 class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
+class PresetButtons;
 class StationList;
 class VolumeControl;
 
@@ -55,6 +56,9 @@ private:
     void fillListBoxes();
     void connectRecording();
     [[nodiscard]] bool startAudioEngine();
+    // The list did not load: says why and, for a damaged working copy,
+    // offers to start from a fresh copy. True once the list is loaded.
+    [[nodiscard]] bool recoverStationList();
 
     // The media libraries load on a thread of their own while the window is
     // built; the engine's own check then finds them loaded.
@@ -67,6 +71,7 @@ private:
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
+    PresetButtons *m_presets = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;
 };
