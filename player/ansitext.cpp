@@ -56,32 +56,6 @@ QString AnsiPtrToString(const QByteArray &bytes)
     return decode(bytes.constData(), end < 0 ? bytes.size() : end);
 }
 
-StreamHeaderInfo parseStreamHeaders(const QByteArray &block)
-{
-    static const QString namePrefix = u"icy-name:"_s;
-    static const QString bitRatePrefix = u"icy-br:"_s;
-    static const QString genrePrefix = u"icy-genre:"_s;
-
-    StreamHeaderInfo info;
-    qsizetype start = 0;
-    while (start < block.size()) {
-        qsizetype end = block.indexOf('\0', start);
-        if (end < 0)
-            end = block.size();
-        if (end == start)
-            break; // the empty line ends the block
-        const QString line = decode(block.constData() + start, end - start);
-        if (line.startsWith(namePrefix))
-            info.name = line.mid(namePrefix.size());
-        else if (line.startsWith(bitRatePrefix))
-            info.bitRate = line.mid(bitRatePrefix.size());
-        else if (line.startsWith(genrePrefix))
-            info.genre = line.mid(genrePrefix.size());
-        start = end + 1;
-    }
-    return info;
-}
-
 QString firstHeaderLine(const char *block)
 {
     return AnsiPtrToString(block);

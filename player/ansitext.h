@@ -24,20 +24,6 @@ namespace tonvista {
 [[nodiscard]] QString AnsiPtrToString(const char *bytes);
 [[nodiscard]] QString AnsiPtrToString(const QByteArray &bytes);
 
-// What a stream's header block says about the station. A field is empty
-// (std::nullopt) when no line of its kind was there, so the label keeps
-// what it showed.
-struct StreamHeaderInfo {
-    std::optional<QString> name;  // after "icy-name:"
-    std::optional<QString> bitRate; // after "icy-br:", without " kbps"
-    std::optional<QString> genre; // after "icy-genre:"
-};
-
-// Reads a block of zero-terminated lines that ends with an empty line (or the
-// block's end). Prefixes are compared case-sensitively and without trimming;
-// a later line of the same kind wins.
-[[nodiscard]] StreamHeaderInfo parseStreamHeaders(const QByteArray &block);
-
 // The first line of a header block (the server's status line).
 [[nodiscard]] QString firstHeaderLine(const char *block);
 

@@ -1,26 +1,13 @@
 #include "player/playback.h"
 
-#include "platform/shell/messagebox.h"
-#include "platform/shell/shell.h"
 #include "player/ansitext.h"
-#include "platform/controls/mybutton.h"
 #include "player/database.h"
-#include "player/frmnetradio.h"
+#include "player/equalizer.h"
 #include "player/recording.h"
-#include "player/stationinfo.h"
-#include "player/volume.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemModel>
-#include <QAbstractItemView>
-#include <QCheckBox>
-#include <QItemSelectionModel>
-#include <QLabel>
+#include <QMetaMethod>
 #include <QMetaObject>
-#include <QProgressBar>
-#include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
 #include <chrono>
 #include <cmath>
@@ -36,14 +23,15 @@ namespace {
 
 PlaybackEngine *g_instance = nullptr;
 
-const QColor CaptionGrey(0xE0, 0xE0, 0xE0);
-
 // How long shut-down lets a connect thread finish before leaving it behind.
 constexpr auto ShutDownGrace = std::chrono::seconds(2);
 
+// Output starts above this fill while the server is connected.
+constexpr int StartFill = 65;
+
 // Percentage of the download buffer that holds data, rounded half to even;
 // the error value -1 of both positions gives 100.
-int bufferFill(std::int64_t buffered, std::int64_t length)
+int bufferFillOf(std::int64_t buffered, std::int64_t length)
 {
     if (length == 0)
         return 0;
@@ -70,7 +58,6 @@ QByteArray proxyBytes(const QString &text)
     return bytes;
 }
 
-
 } // namespace
 
 // What the engine shares with its workers and the audio engine's callbacks.
@@ -90,10 +77,20 @@ struct PlaybackEngine::Shared {
     std::mutex mailboxLock;
     PlaybackEngine *engine = nullptr;
 
-    // Guards the title that waits for the window thread. A flood of titles
-    // keeps one post in flight, which shows the newest.
-    std::mutex titleLock;
+    // Guards the title and the buffer state that wait for the window
+    // thread. A flood keeps one post of each in flight, which shows the newest.
+    std::mutex pendingLock;
     std::optional<std::pair<audio::StreamHandle, QString>> pendingTitle;
+    struct Fill {
+        audio::StreamHandle stream;
+        int fill;
+        bool connected;
+    };
+    std::optional<Fill> pendingFill;
+
+    // The connect thread waits on it while the error box is open; kept on
+    // the window thread.
+    std::shared_ptr<std::promise<void>> errorBoxClosed;
 
     // Runs fn on the window thread, in the order posted; dropped once the
     // engine has shut down (then fn is destroyed unrun).
@@ -137,8 +134,9 @@ struct PlaybackEngine::Worker {
 };
 
 // ---------------------------------------------------------------------------
-// Threads: the connect and test workers, the download procedure and the syncs.
-// None of them touches a widget; every change goes through post().
+// Threads: the connect and test workers, the download procedure, the buffer
+// watcher and the syncs. None of them touches the window; every change goes
+// through post().
 
 void PlaybackEngine::onStreamDownload(const std::weak_ptr<Shared> &weak, const char *buffer,
                                       std::uint32_t length)
@@ -147,11 +145,18 @@ void PlaybackEngine::onStreamDownload(const std::weak_ptr<Shared> &weak, const c
         // The server's header block while connecting: its status line.
         if (auto shared = weak.lock()) {
             const QString statusLine = firstHeaderLine(buffer);
-            shared->post([statusLine](PlaybackEngine &e) { e.showHeaderStatus(statusLine); });
+            shared->post([statusLine](PlaybackEngine &e) { Q_EMIT e.serverStatus(statusLine); });
         }
         return;
     }
-    recordStreamChunk(buffer, length);
+    Recording::instance().onStreamDownload(buffer, length);
+}
+
+void PlaybackEngine::onStreamMeta(const QByteArray &text)
+{
+    // In stream order with the chunks: the recording splits where it stands.
+    if (std::optional<QString> title = parseStreamTitle(AnsiPtrToString(text)))
+        Recording::instance().titleRead(*title);
 }
 
 void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream)
@@ -163,7 +168,7 @@ void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::Stream
     if (!title)
         return;
     {
-        std::lock_guard lock(shared->titleLock);
+        std::lock_guard lock(shared->pendingLock);
         const bool posted = shared->pendingTitle.has_value();
         shared->pendingTitle.emplace(stream, std::move(*title));
         if (posted)
@@ -172,7 +177,7 @@ void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::Stream
     shared->post([](PlaybackEngine &e) {
         std::optional<std::pair<audio::StreamHandle, QString>> newest;
         {
-            std::lock_guard lock(e.d->titleLock);
+            std::lock_guard lock(e.d->pendingLock);
             newest.swap(e.d->pendingTitle);
         }
         if (newest)
@@ -180,17 +185,34 @@ void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::Stream
     });
 }
 
-void PlaybackEngine::onStreamMeta(const QByteArray &text)
-{
-    // In stream order with the chunks: the recording splits where it stands.
-    if (std::optional<QString> title = parseStreamTitle(AnsiPtrToString(text)))
-        recordTitle(*title);
-}
-
 void PlaybackEngine::onStreamEndSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream)
 {
     if (auto shared = weak.lock())
         shared->post([stream](PlaybackEngine &e) { e.streamEnded(stream); });
+}
+
+void PlaybackEngine::onBufferChanged(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream,
+                                     int fill, bool connected)
+{
+    auto shared = weak.lock();
+    if (!shared)
+        return;
+    {
+        std::lock_guard lock(shared->pendingLock);
+        const bool posted = shared->pendingFill.has_value();
+        shared->pendingFill = Shared::Fill{stream, fill, connected};
+        if (posted)
+            return;
+    }
+    shared->post([](PlaybackEngine &e) {
+        std::optional<Shared::Fill> newest;
+        {
+            std::lock_guard lock(e.d->pendingLock);
+            newest.swap(e.d->pendingFill);
+        }
+        if (newest)
+            e.StartBufferedStream(newest->stream, newest->fill, newest->connected);
+    });
 }
 
 std::optional<QString> PlaybackEngine::readTitle(Shared &shared, audio::StreamHandle stream)
@@ -215,20 +237,22 @@ void PlaybackEngine::connectThreadProc(const std::shared_ptr<Shared> &shared, co
         },
         nullptr, [](const QByteArray &text, void *) { onStreamMeta(text); });
     const int errorCode = audio::AudioEngine::lastErrorCode();
+    const QString detail = audio::AudioEngine::lastErrorDetail();
     shared->streamHandle.store(stream);
 
     if (stream) {
         shared->post([stream](PlaybackEngine &e) { e.streamOpened(stream); });
     } else {
-        shared->post([](PlaybackEngine &e) { e.connectFailed(); });
         // The worker counts as running until the box is closed; a post that
         // is dropped at shut-down breaks the promise and lets it go on.
         auto closed = std::make_shared<std::promise<void>>();
         std::future<void> boxClosed = closed->get_future();
-        shared->post([closed, errorCode](PlaybackEngine &e) {
-            e.ShowStreamError(
-                u"Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!"_s, errorCode);
-            closed->set_value();
+        shared->post([closed, errorCode, detail](PlaybackEngine &e) {
+            e.d->errorBoxClosed = closed;
+            if (e.isSignalConnected(QMetaMethod::fromSignal(&PlaybackEngine::connectFailed)))
+                Q_EMIT e.connectFailed(errorCode, detail);
+            else
+                e.connectErrorClosed();
         });
         closed.reset();
         try {
@@ -268,21 +292,15 @@ void PlaybackEngine::testConnectThreadProc(const std::shared_ptr<Shared> &shared
     finished->store(true);
 }
 
-PlaybackEngine::PlaybackEngine(frmNetRadio *window, QObject *parent)
-    : QObject(parent), m_window(window), d(std::make_shared<Shared>())
+PlaybackEngine::PlaybackEngine(QObject *parent) : QObject(parent), d(std::make_shared<Shared>())
 {
+    qRegisterMetaType<StreamHeaders>();
     d->engine = this;
     g_instance = this;
-    std::weak_ptr<Shared> weak = d;
-    Recording::instance().setFailureHandler([weak](const Recording::FailureReport &report) {
-        if (auto shared = weak.lock())
-            shared->post([report](PlaybackEngine &e) { e.recordingStopped(report); });
-    });
 }
 
 PlaybackEngine::~PlaybackEngine()
 {
-    Recording::instance().setFailureHandler({});
     shutDown();
     if (g_instance == this)
         g_instance = nullptr;
@@ -322,6 +340,7 @@ std::optional<AudioStartFailure> PlaybackEngine::startAudio()
 void PlaybackEngine::shutDown()
 {
     d->closeMailbox();
+    d->errorBoxClosed.reset(); // a connect thread waiting on the box goes on
     if (d->audio->isInitialised())
         d->audio->free();
     for (auto *worker : {&m_connectWorker, &m_testWorker}) {
@@ -346,6 +365,16 @@ audio::FxHandle PlaybackEngine::equalizerEffect(int band) const
     return d->equalizerEffects[std::size_t(band)].load();
 }
 
+void PlaybackEngine::SetEqualizerGain(int band, int gain)
+{
+    audio::ParamEqParameters params;
+    const audio::FxHandle fx = equalizerEffect(band);
+    if (!d->audio->fxGetParameters(fx, params))
+        return;
+    params.gain = float(gain);
+    d->audio->fxSetParameters(fx, params);
+}
+
 void PlaybackEngine::setDirectConnection(bool direct)
 {
     m_directConnection = direct;
@@ -360,10 +389,27 @@ void PlaybackEngine::applyProxyOption()
         d->audio->setProxy(m_proxyBuffer);
 }
 
-void PlaybackEngine::beep()
+void PlaybackEngine::setChannelKnob(int value)
 {
-    shell::beep();
-    Q_EMIT busyBeep();
+    m_channelKnob = value;
+}
+
+void PlaybackEngine::setProxyText(const QString &text)
+{
+    m_proxyText = text;
+}
+
+void PlaybackEngine::connectErrorClosed()
+{
+    if (std::shared_ptr<std::promise<void>> closed = std::exchange(d->errorBoxClosed, nullptr))
+        closed->set_value();
+}
+
+int PlaybackEngine::bufferFill() const
+{
+    const audio::StreamHandle stream = d->streamHandle.load();
+    return bufferFillOf(d->audio->filePosition(stream, audio::FilePosition::Buffered),
+                        d->audio->filePosition(stream, audio::FilePosition::BufferLength));
 }
 
 // ---------------------------------------------------------------------------
@@ -373,27 +419,28 @@ void PlaybackEngine::RadioPlay(const QString &url, int &listIndex, const QVarian
 {
     Q_UNUSED(listIndex) // handed to the connect thread, which has no use for it
 
-    setKnob2Value(50);
-    setEnabled(u"btnStop", false);
-    setEnabled(u"MyButton2", false);
+    m_channelKnob = 50;
+    Q_EMIT channelKnobRequested(50);
+    Q_EMIT playControlsEnabled(false);
 
     const bool hasValue = channelVolume.isValid() && !channelVolume.isNull()
         && !(channelVolume.typeId() == QMetaType::QString && channelVolume.toString().isEmpty());
     if (hasValue) {
         bool ok = false;
         const double value = channelVolume.toDouble(&ok);
-        if (ok && std::isfinite(value) && value >= -32768.5 && value < 32767.5)
-            setKnob2Value(int(std::nearbyint(value)));
+        if (ok && std::isfinite(value) && value >= -32768.5 && value < 32767.5) {
+            m_channelKnob = int(std::nearbyint(value));
+            Q_EMIT channelKnobRequested(m_channelKnob);
+        }
     }
-    setText(u"lblVolChan", QString::number(knob2Value()) + u" %"_s);
+    Q_EMIT channelVolumeShown(m_channelKnob);
 
     if (d->connectBusy.load()) {
-        beep();
+        Q_EMIT busyBeep();
         return;
     }
 
-    if (auto *proxy = control<QWidget>(u"txtProxy"))
-        m_proxyBuffer = proxyBytes(proxy->property("text").toString());
+    m_proxyBuffer = proxyBytes(m_proxyText);
     applyProxyOption();
 
     m_connectWorker.reset(); // its busy mark is clear: it has finished
@@ -403,147 +450,31 @@ void PlaybackEngine::RadioPlay(const QString &url, int &listIndex, const QVarian
     m_connectWorker = std::move(worker);
 }
 
-void PlaybackEngine::PlaySelectedStation()
-{
-    auto *list = control<QAbstractItemView>(u"ListView1");
-    if (!list || !list->model() || list->model()->rowCount() == 0)
-        return;
-    setTimer(u"tmrProgress", false);
-    if (auto *bar = control<QProgressBar>(u"ProgressBar1"))
-        bar->setValue(0);
-    setEnabled(u"btnRecord", true);
-    setEnabled(u"Command1", true);
-
-    const StationForPlay station = currentStation();
-    int listIndex = -1;
-    if (QItemSelectionModel *selection = list->selectionModel()) {
-        const QModelIndexList rows = selection->selectedRows();
-        listIndex = rows.isEmpty() ? selection->currentIndex().row() : rows.first().row();
-    }
-    RadioPlay(station.url, listIndex, station.channelVolume);
-
-    m_playedStationNr = QString::number(station.nr);
-    if (auto *chart = control<QTimer>(u"tmrChart")) {
-        chart->stop();
-        chart->start();
-    }
-    if (auto *web = control<MyButton>(u"btnWeb"))
-        web->setTag(station.link);
-    setTimer(u"tmrProgress", true);
-    for (int i = 1; i <= 6; ++i) {
-        auto *preset = control<MyButton>(u"btnMemo(%1)"_s.arg(i));
-        if (!preset)
-            continue;
-        preset->setTogglevalue(false);
-        const QColor white(0xFF, 0xFF, 0xFF);
-        preset->setForecolor(white);
-        preset->setForecolorover(white);
-        preset->setForecolorfocus(white);
-        preset->setForecolordown(white);
-        preset->setForecolordisabled(white);
-    }
-    setText(u"lblOrt", station.city);
-    showStationInfo(station);
-    SetPlaybackButtons(false);
-}
-
 void PlaybackEngine::StopPlayback()
 {
-    d->audio->stop(d->streamHandle.load());
+    // What the stopped stream still had on its way changes nothing.
+    m_startedStream = d->streamHandle.load();
+    d->audio->stop(m_startedStream);
+    setPlaying(false);
     SetPlaybackButtons(true);
 }
 
 void PlaybackEngine::SetPlaybackButtons(bool stopped)
 {
-    if (auto *stop = control<QWidget>(u"btnStop"))
-        stop->setVisible(!stopped);
-    if (auto *play = control<QWidget>(u"MyButton2"))
-        play->setVisible(stopped);
     if (stopped)
-        clearRecordRequest();
-    auto *record = control<QAbstractButton>(u"btnRecord");
-    if (record) {
-        record->setToolTip(u"Aufnahme starten"_s);
-        record->setEnabled(!stopped);
-    }
-    if (stopped)
-        setTimer(u"tmrRecord", false);
-    setCaptionLook(control<QLabel>(u"Label4"), CaptionGrey, 8);
-    if (stopped && record)
-        record->setChecked(false);
-}
-
-void PlaybackEngine::StartBufferedStream()
-{
-    const audio::StreamHandle stream = d->streamHandle.load();
-    const int fill = bufferFill(d->audio->filePosition(stream, audio::FilePosition::Buffered),
-                                d->audio->filePosition(stream, audio::FilePosition::BufferLength));
-    if (d->audio->filePosition(stream, audio::FilePosition::Connected) != 0 && fill <= 65) {
-        setText(u"lblName", u"puffern... "_s + QString::number(fill) + u"%"_s);
-        return;
-    }
-    setTimer(u"tmrNetRadio", false);
-
-    QByteArray headers = d->audio->tags(stream, audio::TagType::IcyHeaders);
-    if (headers.isNull())
-        headers = d->audio->tags(stream, audio::TagType::HttpHeaders);
-    if (!headers.isNull()) {
-        const StreamHeaderInfo info = parseStreamHeaders(headers);
-        if (info.name)
-            setText(u"lblName", *info.name);
-        if (info.bitRate)
-            setText(u"lblBPS", *info.bitRate + u" kbps"_s);
-        if (info.genre)
-            setText(u"lblGenre", *info.genre);
-    }
-
-    ReadStreamTitle();
-
-    std::weak_ptr<Shared> weak = d;
-    d->audio->setSync(stream, audio::SyncType::Meta, 0,
-                      [weak](audio::SyncHandle, audio::StreamHandle s, std::uint32_t, void *) {
-                          onMetaSync(weak, s);
-                      });
-    d->audio->setSync(stream, audio::SyncType::End, 0,
-                      [weak](audio::SyncHandle, audio::StreamHandle s, std::uint32_t, void *) {
-                          onStreamEndSync(weak, s);
-                      });
-    d->audio->play(stream);
-}
-
-void PlaybackEngine::ShowBufferFill()
-{
-    const audio::StreamHandle stream = d->streamHandle.load();
-    const int fill = bufferFill(d->audio->filePosition(stream, audio::FilePosition::Buffered),
-                                d->audio->filePosition(stream, audio::FilePosition::BufferLength));
-    if (auto *bar = control<QProgressBar>(u"ProgressBar1"))
-        bar->setValue(fill);
-    setText(u"lblProgress", QString::number(fill) + u"%"_s);
+        Recording::instance().setRecordRequested(false);
+    Q_EMIT playbackLook(stopped);
 }
 
 void PlaybackEngine::CountPlay()
 {
-    setTimer(u"tmrChart", false);
     countPlayInDatabase(m_playedStationNr);
-}
-
-void PlaybackEngine::ReadStreamTitle()
-{
-    const audio::StreamHandle stream = d->streamHandle.load();
-    if (std::optional<QString> title = readTitle(*d, stream))
-        showTitle(stream, *title);
-}
-
-void PlaybackEngine::ShowStreamError(const QString &text, int errorCode)
-{
-    shell::MsgBox(m_window, text + u"\r\n\r\nerror code: "_s + QString::number(errorCode),
-                  u"Error"_s, shell::MessageIcon::Warning);
 }
 
 bool PlaybackEngine::StartTestThread(const QString &url, TestConnectView view)
 {
     if (d->testBusy.load()) {
-        beep();
+        Q_EMIT busyBeep();
         return false;
     }
     m_testWorker.reset();
@@ -559,179 +490,96 @@ bool PlaybackEngine::StartTestThread(const QString &url, TestConnectView view)
 
 void PlaybackEngine::connectStarting()
 {
-    setTimer(u"tmrNetRadio", false);
-    setText(u"lblName", u"verbinde..."_s);
-    setText(u"lblBPS", QString());
-    setText(u"lblSong", QString());
+    m_startedStream = 0;
+    setPlaying(false);
+    Q_EMIT connecting();
 }
 
 void PlaybackEngine::streamOpened(audio::StreamHandle stream)
 {
-    setEnabled(u"btnStop", true);
-    setEnabled(u"MyButton2", true);
+    Q_EMIT playControlsEnabled(true);
     SetPlaybackButtons(false);
-    d->audio->setStreamVolume(stream, knobToVolume(knob2Value()));
+    d->audio->setStreamVolume(stream, knobToVolume(m_channelKnob));
     for (std::size_t band = 0; band < EqualizerCenters.size(); ++band) {
         const audio::FxHandle fx = d->audio->addParamEq(stream);
         d->equalizerEffects[band].store(fx);
         d->audio->fxSetParameters(fx, {EqualizerCenters[band], EqualizerBandwidth, 0.0f});
     }
     for (std::size_t band = 0; band < BoosterGains.size(); ++band)
-        SetEqualizerGain(*this, int(band), d->boosterOn.load() ? BoosterGains[band] : 0);
-    setTimer(u"tmrNetRadio", true);
-}
-
-void PlaybackEngine::connectFailed()
-{
-    setText(u"lblName", u"Keine Wiedergabe möglich!"_s);
+        SetEqualizerGain(int(band), d->boosterOn.load() ? BoosterGains[band] : 0);
+    // The engine tells each change of the buffer, the first one at once.
+    std::weak_ptr<Shared> weak = d;
+    d->audio->watchBuffer(stream, [weak, stream](int fill, bool connected, void *) {
+        onBufferChanged(weak, stream, fill, connected);
+    });
 }
 
 void PlaybackEngine::connectFailedBoxClosed()
 {
-    setEnabled(u"btnStop", true);
-    setEnabled(u"MyButton2", true);
+    Q_EMIT playControlsEnabled(true);
     SetPlaybackButtons(true);
 }
 
-void PlaybackEngine::showHeaderStatus(const QString &statusLine)
+void PlaybackEngine::StartBufferedStream(audio::StreamHandle stream, int fill, bool connected)
 {
-    setText(u"lblBPS", statusLine);
+    if (stream != d->streamHandle.load() || stream == m_startedStream)
+        return; // a stream that has since been replaced, or has started
+    if (connected && fill <= StartFill) {
+        Q_EMIT buffering(fill);
+        return;
+    }
+    m_startedStream = stream;
+    d->audio->watchBuffer(stream, {});
+
+    QByteArray block = d->audio->tags(stream, audio::TagType::IcyHeaders);
+    if (block.isNull())
+        block = d->audio->tags(stream, audio::TagType::HttpHeaders);
+    Q_EMIT started(StreamHeaders::fromBlock(block));
+
+    ReadStreamTitle();
+
+    std::weak_ptr<Shared> weak = d;
+    d->audio->setSync(stream, audio::SyncType::Meta, 0,
+                      [weak](audio::SyncHandle, audio::StreamHandle s, std::uint32_t, void *) {
+                          onMetaSync(weak, s);
+                      });
+    d->audio->setSync(stream, audio::SyncType::End, 0,
+                      [weak](audio::SyncHandle, audio::StreamHandle s, std::uint32_t, void *) {
+                          onStreamEndSync(weak, s);
+                      });
+    if (d->audio->play(stream))
+        setPlaying(true);
+}
+
+void PlaybackEngine::ReadStreamTitle()
+{
+    const audio::StreamHandle stream = d->streamHandle.load();
+    if (std::optional<QString> title = readTitle(*d, stream))
+        showTitle(stream, *title);
 }
 
 void PlaybackEngine::showTitle(audio::StreamHandle stream, const QString &title)
 {
     if (stream != d->streamHandle.load())
         return; // a stream that has since been replaced
-    setText(u"lblSong", title);
-}
-
-void PlaybackEngine::recordingStopped(const Recording::FailureReport &report)
-{
-    // The recording has switched itself off: the button follows, then the box.
-    auto *record = control<MyButton>(u"btnRecord");
-    auto *caption = control<QLabel>(u"Label4");
-    auto *blink = control<QTimer>(u"tmrRecord");
-    if (record && caption && blink) {
-        record->setTogglevalue(false);
-        ToggleRecording(record, caption, blink);
-    }
-    shell::MsgBox(m_window, recordingFailureText(report), u"Fehler!"_s,
-                  report.failure == Recording::Failure::NoFrames ? shell::MessageIcon::Warning
-                                                                 : shell::MessageIcon::Error);
+    Q_EMIT titleChanged(title);
 }
 
 void PlaybackEngine::streamEnded(audio::StreamHandle stream)
 {
     if (stream != d->streamHandle.load())
         return;
-    setText(u"lblName", u"Keine Wiedergabe"_s);
-    setText(u"lblBPS", QString());
-    setText(u"lblSong", QString());
+    setPlaying(false);
+    Q_EMIT ended();
     SetPlaybackButtons(true);
 }
 
-// ---------------------------------------------------------------------------
-// The main window's controls.
-
-template <class T>
-T *PlaybackEngine::control(QStringView name) const
+void PlaybackEngine::setPlaying(bool playing)
 {
-    return m_window ? m_window->ctl<T>(name) : nullptr;
-}
-
-void PlaybackEngine::setText(QStringView label, const QString &text) const
-{
-    if (auto *l = control<QLabel>(label))
-        l->setText(text);
-}
-
-void PlaybackEngine::setEnabled(QStringView name, bool enabled) const
-{
-    if (auto *w = control<QWidget>(name))
-        w->setEnabled(enabled);
-}
-
-void PlaybackEngine::setTimer(QStringView name, bool on) const
-{
-    auto *timer = control<QTimer>(name);
-    if (!timer)
+    if (m_playing == playing)
         return;
-    if (on)
-        timer->start();
-    else
-        timer->stop();
-}
-
-int PlaybackEngine::knob2Value() const
-{
-    return m_knob2 ? m_knob2->property("Value").toInt() : 50;
-}
-
-void PlaybackEngine::setKnob2Value(int value) const
-{
-    // The knob keeps the value within its range; setting it raises no Scroll.
-    if (m_knob2)
-        m_knob2->setProperty("Value", QVariant::fromValue(qint16(std::clamp(value, -32768, 32767))));
-}
-
-void PlaybackEngine::setKnobs(QWidget *knob1, QWidget *knob2)
-{
-    m_knob1 = knob1;
-    m_knob2 = knob2;
-}
-
-void PlaybackEngine::connectWindow()
-{
-    if (!m_window)
-        return;
-    if (auto *play = control<QAbstractButton>(u"MyButton2"))
-        connect(play, &QAbstractButton::clicked, this, &PlaybackEngine::PlaySelectedStation);
-    if (auto *stop = control<QAbstractButton>(u"btnStop"))
-        connect(stop, &QAbstractButton::clicked, this, &PlaybackEngine::StopPlayback);
-    if (auto *list = control<QAbstractItemView>(u"ListView1"))
-        connect(list, &QAbstractItemView::doubleClicked, this, &PlaybackEngine::PlaySelectedStation);
-    if (auto *timer = control<QTimer>(u"tmrNetRadio"))
-        connect(timer, &QTimer::timeout, this, &PlaybackEngine::StartBufferedStream);
-    if (auto *timer = control<QTimer>(u"tmrProgress"))
-        connect(timer, &QTimer::timeout, this, &PlaybackEngine::ShowBufferFill);
-    if (auto *timer = control<QTimer>(u"tmrChart"))
-        connect(timer, &QTimer::timeout, this, &PlaybackEngine::CountPlay);
-}
-
-// ---------------------------------------------------------------------------
-// Neighbours.
-
-void PlaybackEngine::recordTitle(const QString &title)
-{
-    Recording::instance().titleRead(title);
-}
-
-void PlaybackEngine::recordStreamChunk(const char *buffer, std::uint32_t length)
-{
-    Recording::instance().onStreamDownload(buffer, length);
-}
-
-void PlaybackEngine::clearRecordRequest()
-{
-    Recording::instance().setRecordRequested(false);
-}
-
-void PlaybackEngine::showStationInfo(const StationForPlay &station)
-{
-    if (!m_window)
-        return;
-    StationInfoPanel panel;
-    panel.imgLand = control<QLabel>(u"imgLand");
-    panel.imgSprache = control<QLabel>(u"imgSprache");
-    panel.Image1 = control<QLabel>(u"Image1");
-    ShowStationInfo(panel, station.country, station.language, station.picture);
-}
-
-PlaybackEngine::StationForPlay PlaybackEngine::currentStation() const
-{
-    const StationRecord &s = CurrentStation;
-    return {s.nr, s.SenderUrl, s.SenderLink, QVariant(double(s.Absenkung)), s.Ort, s.Land,
-            s.Sprache, s.SenderBild};
+    m_playing = playing;
+    Q_EMIT playingChanged(playing);
 }
 
 void PlaybackEngine::countPlayInDatabase(const QString &stationNr)

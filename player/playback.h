@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/audioengine.h"
-#include "player/recording.h"
+#include "player/streamheaders.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,12 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace tonvista {
-
-class frmNetRadio;
-
 
 // A start-up step of the audio side that failed: the program shows the
 // message (error icon) and ends.
@@ -38,16 +33,19 @@ struct TestConnectView {
     std::function<void()> showNoConnection; // lblStatus red, "Keine Verbindung!"
 };
 
-// The playback engine of the main window. Lives on the window thread; its
-// connect threads and the audio engine's callbacks post every change of a
-// window, control or timer back to it. Results that arrive after shutDown()
-// are dropped.
+// The playback engine: plays the chosen station's stream. It lives on the
+// window thread and knows no control: it tells what happens through its
+// signals, in the order of the steps, and the window shows it; what it needs
+// of the window (the channel knob, the proxy text, the closing of the error
+// box) comes back through typed calls. Its connect threads and the audio
+// engine's callbacks post everything to the window thread; results that
+// arrive after shutDown() are dropped.
 class PlaybackEngine final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PlaybackEngine(frmNetRadio *window, QObject *parent = nullptr);
+    explicit PlaybackEngine(QObject *parent = nullptr);
     ~PlaybackEngine() override;
 
     // The program's one engine, set while one exists (nullptr otherwise).
@@ -62,41 +60,39 @@ public:
     void shutDown();
 
     [[nodiscard]] audio::AudioEngine &audio() const;
-    [[nodiscard]] frmNetRadio *window() const { return m_window; }
 
-    // The two knobs the knob host placed on the window: master and channel.
-    void setKnobs(QWidget *knob1, QWidget *knob2);
-    [[nodiscard]] QWidget *knob1() const { return m_knob1; }
-    [[nodiscard]] QWidget *knob2() const { return m_knob2; }
-
-    // Connects the play and stop buttons, the list's double click and the
-    // timers tmrNetRadio, tmrProgress and tmrChart to their handlers.
-    void connectWindow();
-
-    // Plays a stream: sets Knob2 to the channel volume (50 when it has none),
-    // starts the connect thread, or only beeps while one still runs.
+    // Plays a stream: asks for the channel knob at 50, then at the
+    // station's channel volume when it has one, and starts the connect
+    // thread, or only beeps while one still runs.
     void RadioPlay(const QString &url, int &listIndex, const QVariant &channelVolume);
-    // The play button and a double click on a list row: plays CurrentStation.
-    void PlaySelectedStation();
-    // The stop button.
+    // The stop button: stops the stream and asks for the stopped look.
     void StopPlayback();
-    // True: the stopped look (play shown, recording off), false: playing.
+    // Asks for the stopped look (true; it also ends recording) or the
+    // playing look (false).
     void SetPlaybackButtons(bool stopped);
-
-    // Timer handlers: tmrNetRadio, tmrProgress, tmrChart.
-    void StartBufferedStream();
-    void ShowBufferFill();
+    // A minute after the last play request: counts the play of
+    // playedStationNr() in the catalogue.
     void CountPlay();
-
-    // Reads the main stream's title into lblSong and the recording state.
-    void ReadStreamTitle();
-
-    // The connection error box; returns when the user has closed it.
-    void ShowStreamError(const QString &text, int errorCode);
 
     // The add-station dialog's test playback: false (and a beep) while a test
     // thread still runs.
     bool StartTestThread(const QString &url, TestConnectView view);
+
+    // The window's answers. The channel knob's value: after
+    // channelKnobRequested() (the knob keeps it within its range) and after
+    // each turn.
+    void setChannelKnob(int value);
+    [[nodiscard]] int channelKnob() const { return m_channelKnob; }
+    // The proxy box's text, copied into the proxy buffer at each play.
+    void setProxyText(const QString &text);
+    // The user has closed the connection error box: the connect thread ends.
+    void connectErrorClosed();
+
+    // The download buffer's fill in percent, as the gauge shows it (100 when
+    // no stream is there).
+    [[nodiscard]] int bufferFill() const;
+    // Output runs (from its start until stop, end or the next play).
+    [[nodiscard]] bool isPlaying() const { return m_playing; }
 
     // Shared state the volume side and the dialogs read.
     [[nodiscard]] audio::StreamHandle streamHandle() const;
@@ -106,19 +102,47 @@ public:
     [[nodiscard]] audio::FxHandle equalizerEffect(int band) const;
     [[nodiscard]] bool boosterOn() const;
     void setBoosterOn(bool on);
+    // Sets one band (0..2) of the main stream's equaliser to gain dB, keeping
+    // its centre and bandwidth. Fails quietly without a stream.
+    void SetEqualizerGain(int band, int gain);
 
     // The number of the station last started, counted a minute later.
     [[nodiscard]] QString playedStationNr() const { return m_playedStationNr; }
     void setPlayedStationNr(const QString &nr) { m_playedStationNr = nr; }
 
-    // Proxy: the text last taken from txtProxy (at most 100 bytes), and
-    // whether streams connect directly instead of through it.
+    // Proxy: the text last copied (at most 100 bytes), and whether streams
+    // connect directly instead of through it.
     [[nodiscard]] QByteArray proxyBuffer() const { return m_proxyBuffer; }
     void setDirectConnection(bool direct);
 
 Q_SIGNALS:
-    // A play or test request was refused with a beep: a worker still runs.
+    // A play or test request was refused: a worker still runs (a beep).
     void busyBeep();
+    // The channel knob is to show value; answer with setChannelKnob().
+    void channelKnobRequested(int value);
+    // The channel volume's label is to show value.
+    void channelVolumeShown(int value);
+    // The play and stop buttons are to be enabled or disabled.
+    void playControlsEnabled(bool enabled);
+    // The playback buttons' look: stopped (play shown, recording off) or playing.
+    void playbackLook(bool stopped);
+    // A connect begins: "verbinde...", the bit rate and title labels empty.
+    void connecting();
+    // The server's status line while connecting.
+    void serverStatus(const QString &statusLine);
+    // The buffer fills (at most 65 % while the server is connected).
+    void buffering(int fill);
+    // Output starts; the headers are the stream's ICY headers, else its HTTP ones.
+    void started(const tonvista::StreamHeaders &headers);
+    void titleChanged(const QString &title);
+    // The stream could not be opened: "Keine Wiedergabe möglich!" and the
+    // error box with the code. The connect thread counts as running until
+    // connectErrorClosed(). detail is the libraries' own words, for the log.
+    void connectFailed(int errorCode, const QString &detail);
+    // The stream ended by itself.
+    void ended();
+    // Output began or stopped.
+    void playingChanged(bool playing);
 
 private:
     struct Shared;
@@ -136,56 +160,33 @@ private:
     static void onMetaSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream);
     static void onStreamMeta(const QByteArray &text);
     static void onStreamEndSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream);
+    static void onBufferChanged(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream, int fill,
+                                bool connected);
     static std::optional<QString> readTitle(Shared &shared, audio::StreamHandle stream);
 
     // Window-thread halves of what the workers and callbacks report.
     void connectStarting();
     void streamOpened(audio::StreamHandle stream);
-    void connectFailed();
     void connectFailedBoxClosed();
-    void showHeaderStatus(const QString &statusLine);
+    // The start rule: waits while the server is connected and the buffer is
+    // at most 65 % full, else starts output (once).
+    void StartBufferedStream(audio::StreamHandle stream, int fill, bool connected);
+    void ReadStreamTitle();
     void showTitle(audio::StreamHandle stream, const QString &title);
     void streamEnded(audio::StreamHandle stream);
-    void recordingStopped(const Recording::FailureReport &report);
+    void setPlaying(bool playing);
 
     void applyProxyOption();
-    void beep();
-
-    // The main window's controls, found by name.
-    template <class T>
-    [[nodiscard]] T *control(QStringView name) const;
-    void setText(QStringView label, const QString &text) const;
-    void setEnabled(QStringView name, bool enabled) const;
-    void setTimer(QStringView name, bool on) const;
-    [[nodiscard]] int knob2Value() const;
-    void setKnob2Value(int value) const;
-
-    // The neighbours this engine calls: the recording, the station database,
-    // the station info panel.
-    static void recordTitle(const QString &title);
-    static void recordStreamChunk(const char *buffer, std::uint32_t length);
-    static void clearRecordRequest();
-    struct StationForPlay {
-        int nr = 0;
-        QString url;
-        QString link;
-        QVariant channelVolume;
-        QString city;
-        QString country;
-        QString language;
-        QString picture;
-    };
-    [[nodiscard]] StationForPlay currentStation() const;
-    void showStationInfo(const StationForPlay &station);
     void countPlayInDatabase(const QString &stationNr);
 
-    QPointer<frmNetRadio> m_window;
-    QPointer<QWidget> m_knob1;
-    QPointer<QWidget> m_knob2;
     std::shared_ptr<Shared> d;
 
     // Window thread only.
+    int m_channelKnob = 50;
+    bool m_playing = false;
+    audio::StreamHandle m_startedStream = 0;
     QString m_playedStationNr;
+    QString m_proxyText;
     QByteArray m_proxyBuffer;
     bool m_directConnection = false;
     std::unique_ptr<Worker> m_connectWorker;

@@ -1,15 +1,9 @@
 #include "player/recording.h"
 
-#include "platform/controls/mybutton.h"
-#include "platform/controls/olecolor.h"
-#include "platform/shell/shell.h"
-
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPalette>
+#include <QPointer>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 
 #include <cerrno>
 #include <utility>
@@ -22,24 +16,6 @@ namespace {
 // Linux file names hold at most 255 bytes.
 constexpr qsizetype MaxFileNameBytes = 255;
 
-const QColor CaptionGrey = oleColor(0xE0E0E0);
-const QColor CaptionRed = oleColor(0x0000FF);
-
-} // namespace
-
-void setCaptionLook(QLabel *label, const QColor &colour, int pointSize)
-{
-    if (!label)
-        return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-}
-
-namespace {
 
 // The longest start of text, cut between two characters, whose encoded
 // form has at most maxBytes.
@@ -268,36 +244,36 @@ QString recordingFailureText(const Recording::FailureReport &report)
            + u"\r\n\r\nAufnahme-Ordner: "_s + QDir::toNativeSeparators(report.folder);
 }
 
-void ToggleRecording(MyButton *btnRecord, QLabel *label4, QTimer *tmrRecord)
+RecordingSwitch::RecordingSwitch(Recording &recording, QObject *parent)
+    : QObject(parent), m_recording(recording)
 {
-    if (btnRecord->togglevalue()) {
-        Recording::instance().setRecordRequested(true);
-        btnRecord->setToolTip(u"Aufnahme beenden"_s);
-        tmrRecord->start();
-        // The colour stays until the first blink.
-        QFont font = label4->font();
-        font.setPointSize(12);
-        label4->setFont(font);
-    } else {
-        Recording::instance().setRecordRequested(false);
-        btnRecord->setToolTip(u"Aufnahme starten"_s);
-        tmrRecord->stop();
-        setCaptionLook(label4, CaptionGrey, 8);
-    }
+    qRegisterMetaType<Recording::FailureReport>();
+    QPointer<RecordingSwitch> self(this);
+    m_recording.setFailureHandler([self](const Recording::FailureReport &report) {
+        // From the download thread to the switch's own.
+        QMetaObject::invokeMethod(
+            self.data(), [self, report] { if (self) Q_EMIT self->switchedOff(report); }, Qt::QueuedConnection);
+    });
 }
 
-void OpenRecordingsFolder()
+RecordingSwitch::~RecordingSwitch()
 {
-    // Nothing to report when no file manager could be started.
-    (void)shell::openWithShell(Recording::instance().recordingsFolder());
+    m_recording.setFailureHandler({});
 }
 
-void BlinkRecordCaption(QLabel *label4)
+void RecordingSwitch::setOn(bool on)
 {
-    if (label4->palette().color(QPalette::WindowText) == CaptionGrey)
-        setCaptionLook(label4, CaptionRed, 12);
-    else
-        setCaptionLook(label4, CaptionGrey, 8);
+    m_recording.setRecordRequested(on);
+}
+
+bool RecordingSwitch::isOn() const
+{
+    return m_recording.recordRequested();
+}
+
+QString RecordingSwitch::recordingsFolder() const
+{
+    return m_recording.recordingsFolder();
 }
 
 } // namespace tonvista

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QColor>
-
 #include "player/clsfileio.h"
 #include "player/mpegframes.h"
 
 #include <QDateTime>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -15,12 +15,7 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QTimer;
-
 namespace tonvista {
-
-class MyButton;
 
 // The program-wide recording state and its one file writer. The stream's
 // MPEG audio frames go unchanged into one MP3 file per title in the
@@ -124,19 +119,28 @@ private:
 // What the user is told when recording switched itself off.
 [[nodiscard]] QString recordingFailureText(const Recording::FailureReport &report);
 
-// The record button's click: the toggle state it has now switches
-// recording on or off, with the button's tooltip, the blink timer and the
-// caption's look.
-void ToggleRecording(MyButton *btnRecord, QLabel *label4, QTimer *tmrRecord);
+// The recording switch as the window sees it: switched on and off by the
+// record button, and telling when recording switched itself off.
+class RecordingSwitch final : public QObject {
+    Q_OBJECT
 
-// The recordings folder in the desktop's file manager.
-void OpenRecordingsFolder();
+public:
+    explicit RecordingSwitch(Recording &recording = Recording::instance(), QObject *parent = nullptr);
+    ~RecordingSwitch() override;
 
-// Every 300 ms while recording: the caption switches between red at 12 pt
-// and its normal grey at 8 pt.
-void BlinkRecordCaption(QLabel *label4);
+    void setOn(bool on);
+    [[nodiscard]] bool isOn() const;
+    [[nodiscard]] QString recordingsFolder() const;
 
-// The record caption's colour and size, as the blink and the playback look set them.
-void setCaptionLook(QLabel *label, const QColor &colour, int pointSize);
+Q_SIGNALS:
+    // Recording switched itself off (no MP3, a write failed): the button is
+    // to be released and the user told recordingFailureText(report).
+    void switchedOff(const tonvista::Recording::FailureReport &report);
+
+private:
+    Recording &m_recording;
+};
 
 } // namespace tonvista
+
+Q_DECLARE_METATYPE(tonvista::Recording::FailureReport)

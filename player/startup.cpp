@@ -19,6 +19,7 @@
 #include "player/paths.h"
 #include "player/pictureloader.h"
 #include "player/playback.h"
+#include "player/playbackwindow.h"
 #include "player/recording.h"
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
@@ -88,14 +89,14 @@ MainProgram::MainProgram(QObject *parent)
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>(shell::knobLibraryFolder()))
     , m_window(std::make_unique<frmNetRadio>())
-    , m_playback(std::make_unique<PlaybackEngine>(m_window.get()))
+    , m_playback(std::make_unique<PlaybackEngine>())
+    , m_volume(std::make_unique<VolumeControl>(*m_playback))
+    , m_recording(std::make_unique<RecordingSwitch>())
+    , m_playbackWindow(std::make_unique<PlaybackWindow>(m_window.get(), *m_playback, *m_volume, *m_recording))
 {
     createKnobs();
-    m_playback->setKnobs(m_knob1, m_knob2);
-    m_playback->connectWindow();
-    m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_playback);
-    m_volume->connectWindow();
-    connectRecording();
+    m_playbackWindow->setKnobs(m_knob1, m_knob2);
+    m_playbackWindow->connectWindow();
     m_presets = new PresetButtons(m_window.get(), m_playback.get(), this);
     m_presets->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
@@ -124,21 +125,6 @@ void MainProgram::createKnobs()
     m_knob2 = create(QStringLiteral("Knob2"));
     if (m_knob1)
         m_knob1->setFocus();
-}
-
-void MainProgram::connectRecording()
-{
-    frmNetRadio &w = *m_window;
-    auto *btnRecord = w.ctl<MyButton>(u"btnRecord");
-    auto *label4 = w.ctl<QLabel>(u"Label4");
-    auto *tmrRecord = w.ctl<QTimer>(u"tmrRecord");
-    if (btnRecord && label4 && tmrRecord) {
-        connect(btnRecord, &MyButton::clicked, this,
-                [btnRecord, label4, tmrRecord] { ToggleRecording(btnRecord, label4, tmrRecord); });
-        connect(tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
-    }
-    if (auto *btnExplorer = w.ctl<MyButton>(u"btnExplorer"))
-        connect(btnExplorer, &MyButton::clicked, this, [] { OpenRecordingsFolder(); });
 }
 
 void MainProgram::fillListBoxes()
@@ -267,9 +253,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     w.sizeToPicture();
     w.ApplyTransparentColor(frmNetRadio::keyColour());
 
-    m_volume->restoreMasterVolume();
-    m_volume->showVolumes();
-    m_volume->restoreBooster(shell::GetSetting(QLatin1String(UserSettings::Section),
+    m_playbackWindow->restoreVolumes();
+    m_playbackWindow->restoreBooster(shell::GetSetting(QLatin1String(UserSettings::Section),
                                                QLatin1String(UserSettings::Booster),
                                                QStringLiteral("0")));
 
@@ -324,7 +309,7 @@ void MainProgram::SaveSessionSettings()
     const QString section = QLatin1String(UserSettings::Section);
     shell::SaveSetting(section, QLatin1String(UserSettings::AktNr),
                        QString::number(CurrentStation.nr));
-    shell::SaveSetting(section, QLatin1String(UserSettings::Booster), m_volume->boosterSetting());
+    shell::SaveSetting(section, QLatin1String(UserSettings::Booster), m_playbackWindow->boosterSetting());
 }
 
 void MainProgram::ShutDownMainWindow()

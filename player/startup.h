@@ -16,7 +16,9 @@ class SingleInstanceLock;
 class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
+class PlaybackWindow;
 class PresetButtons;
+class RecordingSwitch;
 class StationList;
 class VolumeControl;
 
@@ -48,13 +50,14 @@ public:
     [[nodiscard]] Knob *knob2() const { return m_knob2; }
     [[nodiscard]] PlaybackEngine &playback() const { return *m_playback; }
     [[nodiscard]] VolumeControl *volume() const { return m_volume.get(); }
+    [[nodiscard]] RecordingSwitch &recording() const { return *m_recording; }
+    [[nodiscard]] PlaybackWindow &playbackWindow() const { return *m_playbackWindow; }
     // True once the audio engine is started (the load step got that far).
     [[nodiscard]] bool engineStarted() const { return m_engineStarted; }
 
 private:
     void createKnobs();
     void fillListBoxes();
-    void connectRecording();
     [[nodiscard]] bool startAudioEngine();
     // The list did not load: says why and, for a damaged working copy,
     // offers to start from a fresh copy. True once the list is loaded.
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<frmNetRadio> m_window;
     std::unique_ptr<PlaybackEngine> m_playback;
     std::unique_ptr<VolumeControl> m_volume;
+    std::unique_ptr<RecordingSwitch> m_recording;
+    std::unique_ptr<PlaybackWindow> m_playbackWindow;
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;

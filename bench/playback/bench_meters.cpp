@@ -2,11 +2,8 @@
 // playing stream with the equaliser flat and boosted, against a loopback
 // station. Prints figures; asserts nothing.
 
-#include "knob/knob.h"
-#include "player/frmnetradio.h"
-#include "player/playback.h"
-#include "player/volume.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/playerwindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -54,42 +51,32 @@ int main(int argc, char **argv)
     if (!server.start())
         return 1;
 
-    frmNetRadio window;
-    auto *knob1 = new Knob(&window);
-    auto *knob2 = new Knob(&window);
-    knob1->setMax(99);
-    knob2->setMax(99);
-    PlaybackEngine engine(&window);
-    engine.setKnobs(knob1, knob2);
-    engine.connectWindow();
-    VolumeControl volume(&window, engine);
-    volume.connectWindow();
-    if (engine.startAudio())
+    testsupport::PlayerWindow player;
+    frmNetRadio &window = *player.window;
+    PlaybackEngine &engine = *player.engine;
+    if (!player.ok() || engine.startAudio())
         return 1;
-    window.ctl<QTimer>(u"Timer1")->stop(); // driven by hand below
 
     int index = 0;
     engine.RadioPlay(QString::fromLatin1(server.url("/s")), index, 50.0);
-    while (engine.connectThreadRunning() || window.ctl<QTimer>(u"tmrNetRadio")->isActive()) {
+    while (!engine.isPlaying())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (window.ctl<QTimer>(u"tmrNetRadio")->isActive())
-            engine.StartBufferedStream();
-    }
+    window.ctl<QTimer>(u"Timer1")->stop(); // driven by hand below
     runFor(500);
 
     // 1000 updates = ten seconds of meters at 10 ms.
     constexpr int updates = 1000;
     const double meterStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < updates; ++i) {
-        knob2->setValue(qint16(40 + i % 20)); // the bars move every time
-        volume.UpdateLevelMeters();
+        engine.setChannelKnob(40 + i % 20); // the bars move every time
+        player.binding->UpdateLevelMeters();
     }
     const double meterCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - meterStart;
     std::printf("level meters: %.1f us per update, %.3f %% of one core at 100 updates/s\n",
                 meterCpu / updates * 1e6, meterCpu / updates * 100.0 * 100.0);
 
     const double flat = runFor(5000);
-    volume.ToggleBooster();
+    player.volume->ToggleBooster();
     const double boosted = runFor(5000);
     std::printf("stream CPU per second, equaliser flat: %.3f s, booster on: %.3f s\n", flat / 5.0,
                 boosted / 5.0);

@@ -3,6 +3,7 @@
 #include "platform/audio/downloadbuffer.h"
 #include "platform/audio/gstptr.h"
 #include "platform/audio/httpdownload.h"
+#include "platform/audio/icyheaders.h"
 
 #include <QSettings>
 
@@ -26,6 +27,7 @@ namespace tonvista::audio {
 namespace {
 
 thread_local ErrorCode t_lastError = ErrorCode::Ok;
+thread_local QString t_lastDetail;
 
 bool fail(ErrorCode code)
 {
@@ -63,23 +65,6 @@ QSettings settingsStore()
 }
 
 const QString MasterVolumeKey = QStringLiteral("Audio/MasterVolume");
-
-int bitRateFrom(const QList<QByteArray> &lines)
-{
-    for (const QByteArray &line : lines) {
-        if (!line.toLower().startsWith("icy-br:"))
-            continue;
-        // Some servers send "128,128": the leading number counts.
-        const QByteArray value = line.mid(7).trimmed();
-        qsizetype n = 0;
-        while (n < value.size() && value.at(n) >= '0' && value.at(n) <= '9')
-            ++n;
-        const int kbps = value.left(n).toInt();
-        if (kbps >= 8 && kbps <= 1000)
-            return kbps;
-    }
-    return 128;
-}
 
 struct SyncEntry
 {
@@ -121,6 +106,7 @@ struct Stream
     std::condition_variable connectChanged;
     enum class ConnectState { Connecting, Connected, Failed } connectState = ConnectState::Connecting;
     ErrorCode connectError = ErrorCode::Ok;
+    QString connectDetail;
 
     // Guards tags, syncs, bands, volume and levels.
     mutable std::mutex mutex;
@@ -140,6 +126,30 @@ struct Stream
     GstElement *volumeElement = nullptr;
     GSource *busWatch = nullptr;
     bool audioLinked = false; // streaming thread only
+
+    // Guards the buffer watcher and what it was last told; held while it
+    // runs, so that it is told in order.
+    std::mutex watchMutex;
+    BufferProc watcher;
+    void *watcherUser = nullptr;
+    int toldFill = -1;
+    bool toldConnected = false;
+
+    // Tells the watcher when the fill or the connection changed.
+    void bufferChanged(bool force = false)
+    {
+        std::lock_guard lock(watchMutex);
+        if (!watcher)
+            return;
+        const std::size_t capacity = buffer.capacity();
+        const int fill = int(std::nearbyint(double(buffer.size()) * 100.0 / double(capacity)));
+        const bool isConnected = connected.load();
+        if (!force && fill == toldFill && isConnected == toldConnected)
+            return;
+        toldFill = fill;
+        toldConnected = isConnected;
+        watcher(fill, isConnected, watcherUser);
+    }
 
     ~Stream()
     {
@@ -382,6 +392,7 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     callbacks.need_data = [](GstAppSrc *appsrc, guint, gpointer user) {
         auto *s = static_cast<Stream *>(user);
         const QByteArray chunk = s->buffer.take(BlockSize);
+        s->bufferChanged();
         if (chunk.isEmpty()) {
             gst_app_src_end_of_stream(appsrc);
             return;
@@ -460,7 +471,7 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         for (const QByteArray &line : lines)
             block += line + '\0';
         block += '\0';
-        s->buffer.setCapacity(std::size_t(bitRateFrom(lines)) * 1000 / 8 * BufferSeconds);
+        s->buffer.setCapacity(std::size_t(icyBitRate(lines).value_or(128)) * 1000 / 8 * BufferSeconds);
         {
             std::lock_guard lock(s->mutex);
             s->headerBlock = block;
@@ -475,6 +486,7 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         s->download->setWaiting(true);
         const bool ok = s->buffer.append(data, size);
         s->download->setWaiting(false);
+        s->bufferChanged();
         return ok;
     };
     events.meta = [this, s, weak = std::weak_ptr<Stream>(stream)](const QByteArray &text) {
@@ -509,11 +521,13 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         const bool wasConnected = s->connected.exchange(false);
         s->downloadEnded = true;
         s->buffer.finish();
+        s->bufferChanged();
         {
             std::lock_guard lock(s->connectMutex);
             if (s->connectState == Stream::ConnectState::Connecting) {
                 s->connectState = Stream::ConnectState::Failed;
                 s->connectError = result == ErrorCode::Ok ? ErrorCode::Connect : result;
+                s->connectDetail = s->download->detail();
             }
             s->connectChanged.notify_all();
         }
@@ -727,6 +741,7 @@ bool AudioEngine::setVolume(float volume)
 
 StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user, MetaProc meta)
 {
+    t_lastDetail.clear();
     const QByteArray lower = url.trimmed().toLower();
     if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
         fail(d->initialised ? ErrorCode::BadScheme : ErrorCode::NotInitialised);
@@ -754,7 +769,7 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
     }
     // While the stream is in the in-flight list, free() waits for it. It
     // leaves the list either published (free() then frees it) or torn down.
-    const auto failWith = [&](ErrorCode error) -> StreamHandle {
+    const auto failWith = [&](ErrorCode error, const QString &detail = {}) -> StreamHandle {
         d->shutdown(*stream);
         {
             std::lock_guard lock(d->mutex);
@@ -762,6 +777,7 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
             d->inFlightDone.notify_all();
         }
         fail(error);
+        t_lastDetail = detail;
         return 0;
     };
     if (!d->buildPipeline(*stream))
@@ -776,8 +792,9 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
         if (stream->connectState == Stream::ConnectState::Failed) {
             // An abort by free() is reported as that, not as a network fault.
             const ErrorCode error = d->initialised ? stream->connectError : ErrorCode::NotInitialised;
+            const QString detail = stream->connectDetail;
             lock.unlock();
-            return failWith(error);
+            return failWith(error, detail);
         }
     }
     if (preBuffer > 0) {
@@ -848,6 +865,20 @@ std::int64_t AudioEngine::filePosition(StreamHandle handle, FilePosition mode) c
     }
     fail(ErrorCode::BadParameter);
     return -1;
+}
+
+bool AudioEngine::watchBuffer(StreamHandle handle, BufferProc proc, void *user)
+{
+    const std::shared_ptr<Stream> stream = d->find(handle);
+    if (!stream)
+        return fail(ErrorCode::BadHandle);
+    {
+        std::lock_guard lock(stream->watchMutex);
+        stream->watcher = std::move(proc);
+        stream->watcherUser = user;
+    }
+    stream->bufferChanged(true);
+    return succeed();
 }
 
 QByteArray AudioEngine::tags(StreamHandle handle, TagType type) const
@@ -1025,6 +1056,11 @@ bool AudioEngine::fxSetParameters(FxHandle fx, const ParamEqParameters &params)
 ErrorCode AudioEngine::lastError()
 {
     return t_lastError;
+}
+
+QString AudioEngine::lastErrorDetail()
+{
+    return t_lastDetail;
 }
 
 double semitonesToHz(double centerHz, double semitones)

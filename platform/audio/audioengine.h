@@ -107,6 +107,12 @@ using DownloadProc = std::function<void(const char *buffer, std::uint32_t length
 // comes, however fast they follow each other.
 using MetaProc = std::function<void(const QByteArray &text, void *user)>;
 
+// Called on an engine thread when the stream's fill (FilePosition::Buffered
+// of FilePosition::BufferLength in whole percent, rounded half to even) or
+// its connection (FilePosition::Connected) has changed: (fill, connected,
+// user). It must not call back into the engine for the same stream.
+using BufferProc = std::function<void(int fill, bool connected, void *user)>;
+
 // Called on the engine's event thread: (sync, stream, data, user).
 using SyncProc = std::function<void(SyncHandle sync, StreamHandle stream, std::uint32_t data, void *user)>;
 
@@ -176,6 +182,11 @@ public:
     // −1 on failure.
     [[nodiscard]] std::int64_t filePosition(StreamHandle stream, FilePosition mode) const;
 
+    // Tells proc of every change of the stream's fill and connection, the
+    // first time at once (on the calling thread), instead of being asked.
+    // Replaces the stream's earlier watcher; an empty proc ends watching.
+    bool watchBuffer(StreamHandle stream, BufferProc proc, void *user = nullptr);
+
     // A copy of the tag block, or a null QByteArray (isNull()) when the
     // stream has no such tag or the handle is bad. Header blocks hold
     // zero-terminated lines ended by an empty line (two zero bytes).
@@ -208,6 +219,9 @@ public:
 
     // The last failure of the calling thread (see README.md for the codes).
     [[nodiscard]] static ErrorCode lastError();
+    // What the libraries said of the calling thread's last failed
+    // createStream() (libcurl's words, the server's status line), for a log.
+    [[nodiscard]] static QString lastErrorDetail();
     [[nodiscard]] static int lastErrorCode() { return static_cast<int>(lastError()); }
 
 private:

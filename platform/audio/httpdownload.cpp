@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace tonvista::audio {
 
 namespace {
@@ -391,20 +393,25 @@ ErrorCode HttpDownload::run(const std::function<void()> &onConnected)
     for (int depth = 0; depth <= MaxPlaylistDepth; ++depth) {
         QByteArray next;
         ErrorCode error = ErrorCode::Ok;
-        if (Clock::now() >= deadline)
+        if (Clock::now() >= deadline) {
+            m_detail = QString::fromLatin1(url) + u": not reached within %1 ms"_s.arg(m_settings.timeoutMs);
             return ErrorCode::Timeout;
+        }
         switch (transfer(url, deadline, &next, &error, onConnected)) {
         case Outcome::Streamed:
             return ErrorCode::Ok;
         case Outcome::Failed:
             return error;
         case Outcome::Playlist:
-            if (next.isEmpty())
+            if (next.isEmpty()) {
+                m_detail = QString::fromLatin1(url) + u": a playlist without an http or https entry"_s;
                 return ErrorCode::Playlist;
+            }
             url = next;
             break;
         }
     }
+    m_detail = QString::fromLatin1(url) + u": playlists nested too deep"_s;
     return ErrorCode::Playlist;
 }
 
@@ -454,6 +461,8 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, Clock::time_
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 16384L);
+    char curlError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
 
     QByteArray proxyText;
     bool viaProxy = false;
@@ -493,6 +502,10 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, Clock::time_
         *error = m_aborted ? ErrorCode::Connect : ErrorCode::Format;
     else
         *error = fromCurl(code, viaProxy);
+    m_detail = QString::fromLatin1(url) + u": "_s;
+    if (!t.lines.isEmpty())
+        m_detail += QString::fromLatin1(t.lines.first()) + u"; "_s;
+    m_detail += curlError[0] ? QString::fromLocal8Bit(curlError) : QString::fromLatin1(curl_easy_strerror(code));
     return Outcome::Failed;
 }
 

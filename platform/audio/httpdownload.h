@@ -7,6 +7,7 @@
 #include "platform/audio/audioengine.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,10 @@ public:
     // abort()), else the reason it never connected.
     ErrorCode run(const std::function<void()> &onConnected);
 
+    // What the libraries or the server said of the failure run() returned,
+    // for a log; read after run().
+    [[nodiscard]] QString detail() const { return m_detail; }
+
     // Thread-safe; makes run() return soon.
     void abort() { m_aborted = true; }
 
@@ -65,6 +70,7 @@ private:
 
     DownloadSettings m_settings;
     DownloadEvents m_events;
+    QString m_detail;
     std::atomic<bool> m_aborted = false;
     std::atomic<bool> m_waiting = false;
 };

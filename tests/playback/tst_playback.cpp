@@ -1,26 +1,18 @@
-// The playback engine on the real main window, against loopback servers.
+// The playback engine alone, without a window, against loopback servers:
+// what it tells and in which order, and what it asks of the window.
 
-#include "knob/knob.h"
-#include "platform/controls/mybutton.h"
-#include "platform/shell/messagebox.h"
-#include "player/frmmain.h"
 #include "player/database.h"
-#include "player/frmnetradio.h"
 #include "player/playback.h"
+#include "player/recording.h"
 #include "tests/db/catalogueFixture.h"
+#include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
 #include <QRegularExpression>
-#include <QSignalSpy>
-#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QTreeView>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +20,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
+using testsupport::EngineObserver;
 using testsupport::LoopbackServer;
 using testsupport::Response;
 
@@ -44,6 +37,35 @@ Response icy(const QByteArray &status = QByteArrayLiteral("ICY 200 OK"))
     return Response(status).header("content-type", "audio/mpeg");
 }
 
+// Counts the queued calls that reach an object.
+class QueuedCalls : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+QString box(int code)
+{
+    return u"failed "_s + QString::number(code);
+}
+
+// The log without the buffer's fill, which depends on how fast the bytes come.
+QStringList withoutFill(const QStringList &log)
+{
+    QStringList kept;
+    for (const QString &entry : log) {
+        if (!entry.startsWith(u"buffering "_s))
+            kept << entry;
+    }
+    return kept;
+}
+
 } // namespace
 
 class tst_Playback : public QObject
@@ -58,8 +80,9 @@ private Q_SLOTS:
 
     void channelVolume_data();
     void channelVolume();
-    void playbackButtons_data();
-    void playbackButtons();
+    void stepsOfAPlay();
+    void playbackLook_data();
+    void playbackLook();
     void headersAndTitle_data();
     void headersAndTitle();
     void titleChangesWhilePlaying();
@@ -67,6 +90,7 @@ private Q_SLOTS:
     void buffering();
     void startThreshold_data();
     void startThreshold();
+    void closedBeforeFullStarts();
     void failedOpen_data();
     void failedOpen();
     void secondPlayWhileConnecting();
@@ -79,34 +103,24 @@ private Q_SLOTS:
     void systemProxy();
     void testThread();
     void shutDownWhileConnecting();
-    void playSelectedStationAndCount();
+    void countPlay();
 
 private:
-    // Plays url the way the play button does after RadioPlay: waits until the
-    // worker reports the open stream (tmrNetRadio on) or its failure.
+    // Plays url as RadioPlay does and waits until the worker has reported
+    // the open stream or its failure.
     void play(const QByteArray &url, const QVariant &channelVolume = {});
-    // Drives tmrNetRadio's ticks until output has started.
-    void startOutput();
-    [[nodiscard]] QString text(QStringView label) const;
-    [[nodiscard]] QTimer *timer(QStringView name) const;
+    // Waits until output has started.
+    void waitForOutput();
 
-    std::unique_ptr<frmNetRadio> m_window;
-    Knob *m_knob2 = nullptr;
     std::unique_ptr<PlaybackEngine> m_engine;
-    QStringList m_boxes;
+    std::unique_ptr<EngineObserver> m_seen;
 };
 
 void tst_Playback::initTestCase()
 {
     QVERIFY(!testsupport::fixture("tone440.mp3").isEmpty());
-    // One window and one engine for all cases, as in the program.
-    m_window = std::make_unique<frmNetRadio>();
-    QVERIFY2(m_window->definitionError().isEmpty(), qPrintable(m_window->definitionError()));
-    m_knob2 = new Knob(m_window.get());
-    m_knob2->setMax(99);
-    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
-    m_engine->setKnobs(nullptr, m_knob2);
-    m_engine->connectWindow();
+    m_engine = std::make_unique<PlaybackEngine>();
+    m_seen = std::make_unique<EngineObserver>(*m_engine);
     QVERIFY(!m_engine->startAudio().has_value());
     // A short network time-out keeps the failure cases quick, yet leaves a
     // loaded machine (tests run in parallel) time to connect.
@@ -115,44 +129,23 @@ void tst_Playback::initTestCase()
 
 void tst_Playback::cleanupTestCase()
 {
+    m_seen.reset();
     m_engine.reset();
-    m_window.reset();
 }
 
 void tst_Playback::init()
 {
-    m_boxes.clear();
-    shell::setMessageHandler([this](const shell::MessageRequest &request) {
-        m_boxes << request.title + u"|"_s + request.text;
-        return shell::MessageResult::Ok;
-    });
-    m_knob2->setValue(50);
+    m_seen->clear();
+    m_seen->onFailed = {};
 }
 
 void tst_Playback::cleanup()
 {
-    if (m_engine) {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->testThreadRunning(), 10000);
-        m_engine->audio().freeStream(m_engine->streamHandle());
-        m_engine->audio().freeStream(m_engine->testStreamHandle());
-        QCoreApplication::processEvents();
-        for (QTimer *t : m_window->findChildren<QTimer *>())
-            if (t->objectName() != u"Timer2"_s)
-                t->stop();
-    }
-    shell::setMessageHandler({});
-}
-
-QString tst_Playback::text(QStringView label) const
-{
-    auto *l = m_window->ctl<QLabel>(label);
-    return l ? l->text() : u"<missing>"_s;
-}
-
-QTimer *tst_Playback::timer(QStringView name) const
-{
-    return m_window->ctl<QTimer>(name);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->testThreadRunning(), 10000);
+    m_engine->StopPlayback();
+    m_engine->audio().freeStream(m_engine->testStreamHandle());
+    QCoreApplication::processEvents();
 }
 
 void tst_Playback::play(const QByteArray &url, const QVariant &channelVolume)
@@ -163,106 +156,110 @@ void tst_Playback::play(const QByteArray &url, const QVariant &channelVolume)
     QCoreApplication::processEvents();
 }
 
-void tst_Playback::startOutput()
+void tst_Playback::waitForOutput()
 {
-    QVERIFY2(timer(u"tmrNetRadio")->isActive(), qPrintable(m_boxes.join(u'\n')));
-    // The ticks of tmrNetRadio, driven: each is one call of its handler.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (m_engine->StartBufferedStream(), !timer(u"tmrNetRadio")->isActive()), 10000);
+    // A short stream may have played out already: what counts is its start.
+    QTRY_VERIFY_WITH_TIMEOUT(m_seen->saw(u"started"_s), 10000);
 }
 
 void tst_Playback::channelVolume_data()
 {
     QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QStringList>("asked");
     QTest::addColumn<int>("knob");
-    QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << 50;
-    QTest::newRow("empty value") << QVariant() << 50;
-    QTest::newRow("empty text") << QVariant(QString()) << 50;
-    QTest::newRow("zero") << QVariant(0.0) << 0;
-    QTest::newRow("75") << QVariant(75.0) << 75;
-    QTest::newRow("half rounds to even, down") << QVariant(36.5) << 36;
-    QTest::newRow("half rounds to even, up") << QVariant(37.5) << 38;
-    QTest::newRow("numeric text") << QVariant(u"60"_s) << 60;
-    QTest::newRow("no number") << QVariant(u"laut"_s) << 50;
-    QTest::newRow("above the knob's range") << QVariant(250.0) << 99;
+    QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << QStringList{u"knob 50"_s} << 50;
+    QTest::newRow("empty value") << QVariant() << QStringList{u"knob 50"_s} << 50;
+    QTest::newRow("empty text") << QVariant(QString()) << QStringList{u"knob 50"_s} << 50;
+    QTest::newRow("zero") << QVariant(0.0) << QStringList{u"knob 50"_s, u"knob 0"_s} << 0;
+    QTest::newRow("75") << QVariant(75.0) << QStringList{u"knob 50"_s, u"knob 75"_s} << 75;
+    QTest::newRow("half rounds to even, down") << QVariant(36.5) << QStringList{u"knob 50"_s, u"knob 36"_s} << 36;
+    QTest::newRow("half rounds to even, up") << QVariant(37.5) << QStringList{u"knob 50"_s, u"knob 38"_s} << 38;
+    QTest::newRow("numeric text") << QVariant(u"60"_s) << QStringList{u"knob 50"_s, u"knob 60"_s} << 60;
+    QTest::newRow("no number") << QVariant(u"laut"_s) << QStringList{u"knob 50"_s} << 50;
+    QTest::newRow("above the knob's range") << QVariant(250.0) << QStringList{u"knob 50"_s, u"knob 250"_s} << 99;
 }
 
+// The knob is asked for 50, then for the station's value; what it shows is
+// the label's and the stream's volume.
 void tst_Playback::channelVolume()
 {
     QFETCH(QVariant, stored);
+    QFETCH(QStringList, asked);
     QFETCH(int, knob);
     LoopbackServer server;
     server.route("/s", icy().body(mp3()).hold());
     QVERIFY(server.start());
-    m_knob2->setValue(20);
-    QSignalSpy scrolls(m_knob2, &Knob::Scroll);
+    m_engine->setChannelKnob(20);
     play(server.url("/s"), stored);
-    QCOMPARE(int(m_knob2->Value()), knob);
-    QCOMPARE(text(u"lblVolChan"), QString::number(knob) + u" %"_s);
-    QCOMPARE(scrolls.count(), 0);
+    QStringList knobs = m_seen->log.filter(QRegularExpression(u"^knob "_s));
+    QCOMPARE(knobs, asked);
+    QVERIFY(m_seen->saw(u"shown "_s + QString::number(knob)));
+    QCOMPARE(m_engine->channelKnob(), knob);
     const std::optional<float> volume = m_engine->audio().streamVolume(m_engine->streamHandle());
     QVERIFY(volume.has_value());
     QCOMPARE(*volume, float(knob) / 100.0f);
 }
 
-void tst_Playback::playbackButtons_data()
+// The steps of a play as the window sees them, in their order.
+void tst_Playback::stepsOfAPlay()
+{
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-name", "Radio X").header("icy-metaint", "1000").metaInterval(1000)
+                           .meta("StreamTitle='Artist - Song';").body(mp3(3)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"), 75.0);
+    waitForOutput();
+    QCOMPARE(withoutFill(m_seen->log), (QStringList{u"knob 50"_s, u"controls off"_s, u"knob 75"_s, u"shown 75"_s, u"connecting"_s,
+                                       u"status ICY 200 OK"_s, u"controls on"_s, u"look playing"_s, u"started"_s,
+                                       u"title Artist - Song"_s, u"playing on"_s}));
+}
+
+void tst_Playback::playbackLook_data()
 {
     QTest::addColumn<bool>("stopped");
     QTest::newRow("stopped look") << true;
     QTest::newRow("playing look") << false;
 }
 
-void tst_Playback::playbackButtons()
+// The stopped look ends recording; the playing look leaves it as it is.
+void tst_Playback::playbackLook()
 {
     QFETCH(bool, stopped);
-    auto *record = m_window->ctl<MyButton>(u"btnRecord");
-    auto *tmrRecord = timer(u"tmrRecord");
-    record->setEnabled(!stopped);
-    record->setTogglevalue(true);
-    tmrRecord->start();
-    m_window->show();
-
+    Recording::instance().setRecordRequested(true);
     m_engine->SetPlaybackButtons(stopped);
-
-    QCOMPARE(m_window->ctl<QWidget>(u"btnStop")->isVisible(), !stopped);
-    QCOMPARE(m_window->ctl<QWidget>(u"MyButton2")->isVisible(), stopped);
-    QCOMPARE(record->isEnabled(), !stopped);
-    QCOMPARE(record->toolTip(), u"Aufnahme starten"_s);
-    QCOMPARE(record->togglevalue(), !stopped);
-    QCOMPARE(tmrRecord->isActive(), !stopped);
-    auto *label4 = m_window->ctl<QLabel>(u"Label4");
-    QCOMPARE(label4->palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0xE0));
-    QCOMPARE(label4->font().pointSize(), 8);
+    QCOMPARE(m_seen->log, QStringList{stopped ? u"look stopped"_s : u"look playing"_s});
+    QCOMPARE(Recording::instance().recordRequested(), !stopped);
+    Recording::instance().setRecordRequested(false);
 }
 
 void tst_Playback::headersAndTitle_data()
 {
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("bitRate");
-    QTest::addColumn<QString>("genre");
+    QTest::addColumn<QStringList>("labels"); // name, bit rate, genre; "-" when the header is missing
     QTest::addColumn<QString>("title");
 
-    // Each server sends one short stream and closes: output starts at once.
     QTest::newRow("icy answer")
-        << QByteArray("/icy") << u"Radio X"_s << u"128 kbps"_s << u"Pop"_s << u"Artist - Song"_s;
+        << QByteArray("/icy") << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s} << u"Artist - Song"_s;
     QTest::newRow("http answer, upper-case name is no header")
-        << QByteArray("/http") << u"verbinde..."_s << u"96 kbps"_s << u"?"_s << QString();
+        << QByteArray("/http") << QStringList{u"-"_s, u"96"_s, u"-"_s} << QString();
     QTest::newRow("leading blank, title with semicolon")
-        << QByteArray("/blank") << u" Radio X"_s << u"HTTP/1.1 200 OK"_s << u"?"_s << u"A;B"_s;
+        << QByteArray("/blank") << QStringList{u" Radio X"_s, u"-"_s, u"-"_s} << u"A;B"_s;
     QTest::newRow("through a redirect")
-        << QByteArray("/moved") << u"Radio X"_s << u"128 kbps"_s << u"Pop"_s << u"Artist - Song"_s;
+        << QByteArray("/moved") << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s} << u"Artist - Song"_s;
     QTest::newRow("through a .pls playlist")
-        << QByteArray("/list.pls") << u"Radio X"_s << u"128 kbps"_s << u"Pop"_s << u"Artist - Song"_s;
+        << QByteArray("/list.pls") << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s} << u"Artist - Song"_s;
     QTest::newRow("through an .m3u playlist")
-        << QByteArray("/list.m3u") << u"Radio X"_s << u"128 kbps"_s << u"Pop"_s << u"Artist - Song"_s;
+        << QByteArray("/list.m3u") << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s} << u"Artist - Song"_s;
 }
 
 void tst_Playback::headersAndTitle()
 {
     QFETCH(QByteArray, path);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, title);
     LoopbackServer server;
     QVERIFY(server.start());
+    // Each server sends one short stream and closes: output starts at once.
     server.route("/icy", icy()
                              .header("icy-name", "Radio X")
                              .header("icy-br", "128")
@@ -287,16 +284,15 @@ void tst_Playback::headersAndTitle()
     server.route("/list.pls", Response::pls(server.url("/icy")));
     server.route("/list.m3u", Response::m3u(server.url("/icy")));
 
-    m_window->ctl<QLabel>(u"lblGenre")->setText(u"?"_s);
     play(server.url(path));
     QVERIFY(m_engine->streamHandle() != 0);
-    startOutput();
-
-    QTEST(text(u"lblName"), "name");
-    QTEST(text(u"lblBPS"), "bitRate");
-    QTEST(text(u"lblGenre"), "genre");
-    QTEST(text(u"lblSong"), "title");
-    QVERIFY(m_window->ctl<QWidget>(u"btnStop")->isEnabled());
+    waitForOutput();
+    QVERIFY(m_seen->headers.has_value());
+    const auto shown = [](const std::optional<QString> &v) { return v ? *v : u"-"_s; };
+    QCOMPARE((QStringList{shown(m_seen->headers->name), shown(m_seen->headers->bitRate), shown(m_seen->headers->genre)}),
+             labels);
+    QCOMPARE(m_seen->title.value_or(QString()), title);
+    QCOMPARE(m_seen->title.has_value(), !title.isEmpty());
 }
 
 void tst_Playback::titleChangesWhilePlaying()
@@ -317,24 +313,10 @@ void tst_Playback::titleChangesWhilePlaying()
                            .hold());
     QVERIFY(server.start());
     play(server.url("/t"));
-    startOutput();
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"lblSong"), u"Zweiter Titel ü"_s, 15000);
+    waitForOutput();
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen->title.value_or(QString()), u"Zweiter Titel ü"_s, 15000);
+    QCOMPARE(m_seen->count(u"title First"_s), 1);
 }
-
-namespace {
-// Counts the queued calls that reach an object.
-class QueuedCalls : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MetaCall)
-            ++count;
-        return false;
-    }
-};
-} // namespace
 
 // A new long title in every small block: while the window thread is busy,
 // what waits for it is one title, the newest, not every one of them.
@@ -354,7 +336,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     server.route("/flood", flood.body(mp3()).hold());
     QVERIFY(server.start());
     play(server.url("/flood"));
-    startOutput();
+    waitForOutput();
 
     // The window thread takes no event until the flood has been read.
     const audio::StreamHandle stream = m_engine->streamHandle();
@@ -371,7 +353,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     QCoreApplication::processEvents();
     m_engine->removeEventFilter(&calls);
     QVERIFY2(calls.count <= 2, qPrintable(QString::number(calls.count)));
-    QCOMPARE(text(u"lblSong"), QString::fromLatin1(last));
+    QCOMPARE(m_seen->title.value_or(QString()), QString::fromLatin1(last));
 }
 
 void tst_Playback::buffering()
@@ -381,13 +363,10 @@ void tst_Playback::buffering()
     server.route("/slow", icy().header("icy-br", "128").rate(2000).body(mp3(4)).hold());
     QVERIFY(server.start());
     play(server.url("/slow"));
-    QVERIFY(timer(u"tmrNetRadio")->isActive());
-    m_engine->StartBufferedStream();
-    static const QRegularExpression pattern(u"^puffern\\.\\.\\. (\\d+)%$"_s);
-    const QRegularExpressionMatch match = pattern.match(text(u"lblName"));
-    QVERIFY2(match.hasMatch(), qPrintable(text(u"lblName")));
-    QVERIFY(match.captured(1).toInt() <= 65);
-    QVERIFY(timer(u"tmrNetRadio")->isActive());
+    QTRY_VERIFY(m_seen->lastBuffering >= 2);
+    QVERIFY(m_seen->lastBuffering <= 65);
+    QVERIFY(!m_seen->saw(u"started"_s));
+    QVERIFY(!m_engine->isPlaying());
 }
 
 void tst_Playback::startThreshold_data()
@@ -412,26 +391,45 @@ void tst_Playback::startThreshold()
     play(server.url("/s"));
     const audio::StreamHandle stream = m_engine->streamHandle();
     QCOMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::BufferLength), 5000);
-    QTRY_COMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::Buffered), bytes);
-    QVERIFY(timer(u"tmrNetRadio")->isActive());
-    m_engine->StartBufferedStream();
-    QCOMPARE(timer(u"tmrNetRadio")->isActive(), !plays);
-    QCOMPARE(text(u"lblName"), plays ? u"Schwelle"_s : u"puffern... 65%"_s);
-    QCOMPARE(m_engine->audio().isActive(stream) != audio::ActiveState::Stopped, plays);
+    if (plays) {
+        waitForOutput();
+        QCOMPARE(m_seen->headers->name.value_or(QString()), u"Schwelle"_s);
+    } else {
+        // The last fill the engine tells is the whole body: nothing more comes.
+        QTRY_COMPARE(m_seen->lastBuffering, 65);
+        QCOMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::Buffered), bytes);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_seen->saw(u"started"_s));
+        QVERIFY(!m_engine->isPlaying());
+    }
+}
+
+// A server that closes before the buffer passes 65 %: output starts then.
+void tst_Playback::closedBeforeFullStarts()
+{
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-br", "128").body(mp3()));
+    QVERIFY(server.start());
+    play(server.url("/s"));
+    waitForOutput();
+    // 32600 bytes of a buffer of 80000: the start came from the close.
+    QVERIFY(m_seen->lastBuffering <= 41);
 }
 
 void tst_Playback::failedOpen_data()
 {
     QTest::addColumn<QByteArray>("what");
     QTest::addColumn<int>("code");
-    QTest::newRow("connection refused") << QByteArray("refused") << int(audio::ErrorCode::Connect);
-    QTest::newRow("404") << QByteArray("404") << int(audio::ErrorCode::HttpStatus);
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("connection refused") << QByteArray("refused") << int(audio::ErrorCode::Connect) << u"connect"_s;
+    QTest::newRow("404") << QByteArray("404") << int(audio::ErrorCode::HttpStatus) << u"404 Not Found"_s;
 }
 
 void tst_Playback::failedOpen()
 {
     QFETCH(QByteArray, what);
     QFETCH(int, code);
+    QFETCH(QString, detail);
     LoopbackServer server;
     QVERIFY(server.start());
     QByteArray url = server.url("/nothing-here");
@@ -442,37 +440,25 @@ void tst_Playback::failedOpen()
         closed.close();
     }
 
+    // While the box is open: the worker runs, a play only beeps.
     bool busyWhileShown = false;
-    bool playDisabledWhileShown = false;
-    int beepsWhileShown = 0;
-    bool rightBox = false;
-    QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
-    shell::setMessageHandler([&](const shell::MessageRequest &request) {
-        m_boxes << request.title + u"|"_s + request.text;
+    QStringList logWhileShown;
+    m_seen->onFailed = [&](int) {
         busyWhileShown = m_engine->connectThreadRunning();
-        playDisabledWhileShown = !m_window->ctl<QWidget>(u"MyButton2")->isEnabled();
         int index = 0;
         m_engine->RadioPlay(u"http://127.0.0.1:9/"_s, index, {});
-        beepsWhileShown = int(beeps.count());
-        rightBox = request.icon == shell::MessageIcon::Warning && request.owner == m_window.get();
-        return shell::MessageResult::Ok;
-    });
+        logWhileShown = m_seen->log;
+        m_engine->connectErrorClosed();
+    };
 
     play(url);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes.first(),
-             u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
-             u"error code: "_s + QString::number(code));
-    QVERIFY(rightBox);
     QVERIFY(busyWhileShown);
-    QVERIFY(playDisabledWhileShown);
-    QCOMPARE(beepsWhileShown, 1);
+    QCOMPARE(logWhileShown, (QStringList{u"knob 50"_s, u"controls off"_s, u"shown 50"_s, u"connecting"_s, box(code),
+                                         u"knob 50"_s, u"controls off"_s, u"shown 50"_s, u"beep"_s}));
+    QCOMPARE(m_seen->log.mid(logWhileShown.size()), (QStringList{u"controls on"_s, u"look stopped"_s}));
+    QVERIFY2(m_seen->failureDetail.contains(detail, Qt::CaseInsensitive), qPrintable(m_seen->failureDetail));
     QCOMPARE(m_engine->streamHandle(), 0u);
-    QCOMPARE(text(u"lblName"), u"Keine Wiedergabe möglich!"_s);
-    QVERIFY(m_window->ctl<QWidget>(u"MyButton2")->isEnabled());
-    QVERIFY(m_window->ctl<QWidget>(u"btnStop")->isEnabled());
-    QVERIFY(!m_window->ctl<QWidget>(u"btnRecord")->isEnabled());
-    QVERIFY(!timer(u"tmrNetRadio")->isActive());
+    QVERIFY(!m_engine->isPlaying());
 }
 
 void tst_Playback::secondPlayWhileConnecting()
@@ -483,19 +469,15 @@ void tst_Playback::secondPlayWhileConnecting()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     const QString url = u"http://127.0.0.1:%1/"_s.arg(silent.serverPort());
 
-    QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
     int index = 0;
     m_engine->RadioPlay(url, index, 30.0);
     QVERIFY(m_engine->connectThreadRunning());
-    m_engine->setPlayedStationNr(u"11"_s);
+    m_seen->clear();
     m_engine->RadioPlay(url, index, 70.0);
-    QCOMPARE(beeps.count(), 1);
-    QCOMPARE(int(m_knob2->Value()), 70);
-    QCOMPARE(text(u"lblVolChan"), u"70 %"_s);
-    QVERIFY(!m_window->ctl<QWidget>(u"MyButton2")->isEnabled());
+    QCOMPARE(m_seen->log, (QStringList{u"knob 50"_s, u"controls off"_s, u"knob 70"_s, u"shown 70"_s, u"beep"_s}));
+    QCOMPARE(m_engine->channelKnob(), 70);
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-    QCOMPARE(m_boxes.size(), 1); // the time-out's error box
-    QVERIFY(m_boxes.first().endsWith(u"error code: "_s + QString::number(int(audio::ErrorCode::Timeout))));
+    QCOMPARE(m_seen->count(box(int(audio::ErrorCode::Timeout))), 1);
 }
 
 void tst_Playback::playAgainAfterFailure_data()
@@ -507,15 +489,15 @@ void tst_Playback::playAgainAfterFailure_data()
     QTest::newRow("404") << QByteArray("404") << int(audio::ErrorCode::HttpStatus);
 }
 
-// Tried as a new user would: every press of play after a failure connects
-// anew and reports anew; then another station plays.
+// Tried as a new user would: every play after a failure connects anew and
+// reports anew; then another station plays.
 void tst_Playback::playAgainAfterFailure()
 {
     QFETCH(QByteArray, what);
     QFETCH(int, code);
     LoopbackServer server;
     server.route("/silent", Response("").hold());
-    server.route("/ok", icy().header("icy-name", "Geht").body(mp3()).hold());
+    server.route("/ok", icy().header("icy-name", "Geht").body(mp3(3)).hold());
     QVERIFY(server.start());
     QByteArray url = server.url("/missing");
     if (what == "silent")
@@ -527,23 +509,18 @@ void tst_Playback::playAgainAfterFailure()
         closed.close();
     }
     m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 1500);
-    const QString box = u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
-                        u"error code: "_s + QString::number(code);
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        m_window->ctl<QLabel>(u"lblName")->setText(QString());
         play(url);
-        QCOMPARE(m_boxes.size(), attempt);
-        QCOMPARE(m_boxes.last(), box);
-        QCOMPARE(text(u"lblName"), u"Keine Wiedergabe möglich!"_s);
-        QVERIFY(m_window->ctl<QWidget>(u"MyButton2")->isEnabled());
+        QCOMPARE(m_seen->count(u"connecting"_s), attempt);
+        QCOMPARE(m_seen->count(box(code)), attempt);
+        QCOMPARE(m_seen->log.last(), u"look stopped"_s);
     }
     if (what != "refused")
         QCOMPARE(server.requests().size(), 3);
     play(server.url("/ok"));
-    QCOMPARE(m_boxes.size(), 3);
-    QVERIFY(m_engine->streamHandle() != 0);
-    startOutput();
-    QCOMPARE(text(u"lblName"), u"Geht"_s);
+    waitForOutput();
+    QCOMPARE(m_seen->headers->name.value_or(QString()), u"Geht"_s);
+    QCOMPARE(m_seen->count(box(code)), 3);
     m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
 }
 
@@ -553,36 +530,31 @@ void tst_Playback::streamEnds()
     server.route("/short", icy().header("icy-name", "Kurz").body(mp3()));
     QVERIFY(server.start());
     play(server.url("/short"));
-    startOutput();
-    QCOMPARE(text(u"lblName"), u"Kurz"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"lblName"), u"Keine Wiedergabe"_s, 15000);
-    QCOMPARE(text(u"lblBPS"), QString());
-    QCOMPARE(text(u"lblSong"), QString());
-    QVERIFY(!m_window->ctl<QWidget>(u"btnRecord")->isEnabled());
+    waitForOutput();
+    QTRY_VERIFY_WITH_TIMEOUT(m_seen->saw(u"ended"_s), 15000);
+    QCOMPARE(m_seen->log.mid(m_seen->log.indexOf(u"ended"_s) - 1),
+             (QStringList{u"playing off"_s, u"ended"_s, u"look stopped"_s}));
     // The ended stream is gone: the gauge reads both positions' error value.
-    m_engine->ShowBufferFill();
-    QCOMPARE(m_window->ctl<QProgressBar>(u"ProgressBar1")->value(), 100);
-    QCOMPARE(text(u"lblProgress"), u"100%"_s);
+    QCOMPARE(m_engine->bufferFill(), 100);
 }
 
 void tst_Playback::stopAndGauge()
 {
     LoopbackServer server;
-    server.route("/s", icy().header("icy-br", "128").body(mp3(2)).hold());
+    // icy-br:8 gives a buffer of 5000 bytes; 2500 of them are half.
+    server.route("/s", icy().header("icy-br", "8").body(mp3().left(2500)).hold());
     QVERIFY(server.start());
     play(server.url("/s"));
-    m_engine->ShowBufferFill();
-    const int fill = m_window->ctl<QProgressBar>(u"ProgressBar1")->value();
-    QVERIFY(fill > 0 && fill <= 100);
-    QCOMPARE(text(u"lblProgress"), QString::number(fill) + u"%"_s);
+    QTRY_COMPARE(m_engine->bufferFill(), 50);
 
-    startOutput();
-    const QString name = text(u"lblName");
+    m_seen->clear();
     m_engine->StopPlayback();
     QCOMPARE(m_engine->audio().isActive(m_engine->streamHandle()), audio::ActiveState::Stopped);
-    QVERIFY(!m_window->ctl<QWidget>(u"btnRecord")->isEnabled());
-    QCOMPARE(text(u"lblName"), name); // labels stay as they were
-    m_engine->StopPlayback(); // again, on the freed stream: nothing happens
+    QCOMPARE(m_seen->log, QStringList{u"look stopped"_s}); // labels stay as they were
+    m_engine->StopPlayback(); // again, on the freed stream: nothing else happens
+    QCOMPARE(m_seen->log, (QStringList{u"look stopped"_s, u"look stopped"_s}));
+    QCoreApplication::processEvents();
+    QVERIFY(!m_seen->saw(u"started"_s));
 }
 
 void tst_Playback::soundComesOut()
@@ -591,8 +563,10 @@ void tst_Playback::soundComesOut()
     server.route("/s", icy().body(mp3(3)).hold());
     QVERIFY(server.start());
     play(server.url("/s"));
-    startOutput();
+    waitForOutput();
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->audio().level(m_engine->streamHandle()) > 0, 10000);
+    m_engine->StopPlayback();
+    QCOMPARE(m_seen->log.last(2), (QStringList{u"playing off"_s, u"look stopped"_s}));
 }
 
 void tst_Playback::systemProxy_data()
@@ -620,6 +594,7 @@ void tst_Playback::systemProxy()
     qunsetenv("http_proxy");
     m_engine->setDirectConnection(false);
     QVERIFY(m_engine->streamHandle() != 0);
+    QCOMPARE(m_seen->count(u"connecting"_s), 1);
     QCOMPARE(proxy.requests().size(), direct ? 0 : 1);
     QCOMPARE(origin.requests().size(), direct ? 1 : 0);
 }
@@ -642,16 +617,16 @@ void tst_Playback::testThread()
         return v;
     };
 
-    QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
     const audio::StreamHandle mainStream = m_engine->streamHandle();
     QVERIFY(m_engine->StartTestThread(QString::fromLatin1(server.url("/ok")), view()));
     QVERIFY(!m_engine->StartTestThread(QString::fromLatin1(server.url("/ok")), view()));
-    QCOMPARE(beeps.count(), 1);
+    QCOMPARE(m_seen->log, QStringList{u"beep"_s});
     QTRY_COMPARE_WITH_TIMEOUT(steps, (QStringList{u"stop"_s, u"verbinde..."_s, u"start"_s}), 10000);
     const audio::StreamHandle test = m_engine->testStreamHandle();
     QVERIFY(test != 0);
     QCOMPARE(m_engine->audio().streamVolume(test).value_or(-1), 1.0f);
     QCOMPARE(m_engine->streamHandle(), mainStream); // the main stream is not touched
+    QCOMPARE(m_seen->log, QStringList{u"beep"_s});  // nor the main window
 
     steps.clear();
     QTRY_VERIFY(!m_engine->testThreadRunning());
@@ -664,8 +639,8 @@ void tst_Playback::testThread()
 void tst_Playback::shutDownWhileConnecting()
 {
     // An engine of its own, shut down while its worker still connects.
-    frmNetRadio window;
-    auto engine = std::make_unique<PlaybackEngine>(&window);
+    auto engine = std::make_unique<PlaybackEngine>();
+    EngineObserver seen(*engine);
     QVERIFY(!engine->startAudio().has_value());
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
@@ -673,79 +648,43 @@ void tst_Playback::shutDownWhileConnecting()
     engine->RadioPlay(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort()), index, {});
     QVERIFY(engine->connectThreadRunning());
     QVERIFY(silent.waitForNewConnection(5000));
-    QTRY_COMPARE(window.ctl<QLabel>(u"lblName")->text(), u"verbinde..."_s);
+    QTRY_VERIFY(seen.saw(u"connecting"_s));
     engine.reset(); // frees the audio engine while the worker connects
     QCoreApplication::processEvents();
-    QVERIFY(m_boxes.isEmpty()); // its late failure is dropped
-    QCOMPARE(window.ctl<QLabel>(u"lblName")->text(), u"verbinde..."_s);
+    QCOMPARE(seen.log.last(), u"connecting"_s); // its late failure is dropped
 }
 
-void tst_Playback::playSelectedStationAndCount()
+// A minute after the play: the station played last is counted.
+void tst_Playback::countPlay()
 {
-    // Station 11 never answers, so its connect still runs when 12 is played.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"list.tvl"_s);
-    fixture::makeCatalogue(path, {
-        fixture::station(11, u"Elf"_s, {{u"SenderUrl"_s, u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())},
-                                        {u"Absenkung"_s, 30.0}, {u"Counter"_s, 4}}),
-        fixture::station(12, u"Zwölf"_s, {{u"Ort"_s, u"Bonn"_s}, {u"Absenkung"_s, 75.0},
-                                          {u"SenderLink"_s, u"http://zwoelf.invalid/"_s},
-                                          {u"Counter"_s, QVariant()}}),
-    });
+    fixture::makeCatalogue(path, {fixture::station(11, u"Elf"_s, {{u"Counter"_s, 4}}),
+                                  fixture::station(12, u"Zwölf"_s, {{u"Counter"_s, QVariant()}}),
+                                  fixture::station(13, u"Dreizehn"_s, {{u"Counter"_s, 7}})});
     setDatabasePath(path);
-    auto *list = m_window->ctl<QTreeView>(u"ListView1");
-    QStandardItemModel rows;
-    list->setModel(&rows);
-
-    ReadStationRecord(11);
-    m_engine->PlaySelectedStation(); // an empty list: nothing happens
-    QVERIFY(!m_engine->connectThreadRunning());
-
-    rows.appendRow({new QStandardItem(u"a"_s)});
-    rows.appendRow({new QStandardItem(u"b"_s)});
-    auto *preset = m_window->ctl<MyButton>(u"btnMemo(3)");
-    preset->setTogglevalue(true);
-    preset->setForecolor(QColor(0xFF, 0xFF, 0x00));
-    QSignalSpy beeps(m_engine.get(), &PlaybackEngine::busyBeep);
-
-    m_engine->PlaySelectedStation();
-    QVERIFY(m_engine->connectThreadRunning());
-    QCOMPARE(int(m_knob2->Value()), 30);
-    ReadStationRecord(12);
-    m_engine->PlaySelectedStation();
-    QCOMPARE(beeps.count(), 1);
-    // The second station's steps run although only the first one connects.
-    QCOMPARE(int(m_knob2->Value()), 75);
-    QCOMPARE(text(u"lblOrt"), u"Bonn"_s);
-    QCOMPARE(m_window->ctl<MyButton>(u"btnWeb")->tag(), u"http://zwoelf.invalid/"_s);
-    QCOMPARE(m_engine->playedStationNr(), u"12"_s);
-    QVERIFY(!preset->togglevalue());
-    QCOMPARE(preset->forecolor(), QColor(0xFF, 0xFF, 0xFF));
-    QVERIFY(timer(u"tmrChart")->isActive());
-    QCOMPARE(timer(u"tmrChart")->interval(), 60000);
-    QVERIFY(timer(u"tmrProgress")->isActive());
-    QVERIFY(m_window->ctl<QWidget>(u"btnRecord")->isEnabled());
-
-    // A minute later: tmrChart's one tick counts the second station.
+    m_engine->setPlayedStationNr(u"13"_s);
     m_engine->CountPlay();
-    QVERIFY(!timer(u"tmrChart")->isActive());
+    m_engine->setPlayedStationNr(u"12"_s);
+    m_engine->CountPlay();
+    m_engine->setPlayedStationNr(u"99"_s); // no such row: nothing
+    m_engine->CountPlay();
+
     db::Database database;
     QVERIFY(database.open(path, db::Sharing::Shared, db::Access::ReadOnly));
     db::Recordset row;
-    QVERIFY(row.open(database, u"SELECT nr, Counter, zuletzt FROM liste ORDER BY nr"_s,
-                     db::RecordsetKind::Snapshot));
-    QCOMPARE(row.value(u"Counter")->toInt(), 4); // 11 is not counted
+    QVERIFY(row.open(database, u"SELECT nr, Counter, zuletzt FROM liste ORDER BY nr"_s, db::RecordsetKind::Snapshot));
+    QCOMPARE(row.value(u"Counter")->toInt(), 4);
     QCOMPARE(row.value(u"zuletzt")->toString(), QString());
     QVERIFY(row.moveNext());
     QVERIFY(row.value(u"Counter")->isNull()); // a Null count stays Null
     static const QRegularExpression stamp(u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
     QVERIFY(stamp.match(row.value(u"zuletzt")->toString()).hasMatch());
+    QVERIFY(row.moveNext());
+    QCOMPARE(row.value(u"Counter")->toInt(), 8);
     row.close();
     database.close();
-    list->setModel(nullptr);
 }
 
-QTEST_MAIN(tst_Playback)
+QTEST_GUILESS_MAIN(tst_Playback)
 #include "tst_playback.moc"

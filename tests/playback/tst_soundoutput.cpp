@@ -2,15 +2,13 @@
 // writes what the default device plays into a file (ALSA's file plugin on
 // the null device), and the tone a loopback station sends is found there.
 
-#include "knob/knob.h"
-#include "player/frmnetradio.h"
 #include "player/playback.h"
+#include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,13 +74,8 @@ void tst_SoundOutput::initTestCase()
 // output, on both channels.
 void tst_SoundOutput::toneReachesTheOutput()
 {
-    frmNetRadio window;
-    QVERIFY(window.definitionError().isEmpty());
-    auto *knob2 = new Knob(&window);
-    knob2->setMax(99);
-    PlaybackEngine engine(&window);
-    engine.setKnobs(nullptr, knob2);
-    engine.connectWindow();
+    PlaybackEngine engine;
+    testsupport::EngineObserver seen(engine);
     QVERIFY(!engine.startAudio().has_value());
     QVERIFY(engine.audio().setVolume(1.0f));
 
@@ -95,7 +88,7 @@ void tst_SoundOutput::toneReachesTheOutput()
     engine.RadioPlay(QString::fromLatin1(server.url("/tone")), index, 100.0);
     QTRY_VERIFY_WITH_TIMEOUT(!engine.connectThreadRunning(), 10000);
     QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT((engine.StartBufferedStream(), !window.ctl<QTimer>(u"tmrNetRadio")->isActive()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(), 10000);
 
     // A second of sound at the output.
     QFile output(m_output);
@@ -107,5 +100,5 @@ void tst_SoundOutput::toneReachesTheOutput()
     engine.StopPlayback();
 }
 
-QTEST_MAIN(tst_SoundOutput)
+QTEST_GUILESS_MAIN(tst_SoundOutput)
 #include "tst_soundoutput.moc"

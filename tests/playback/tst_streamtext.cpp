@@ -1,4 +1,5 @@
 #include "player/ansitext.h"
+#include "player/streamheaders.h"
 
 #include <QTest>
 
@@ -69,6 +70,8 @@ void tst_StreamText::headers_data()
 {
     QTest::addColumn<QByteArray>("block");
     QTest::addColumn<QStringList>("expected"); // name, bit rate, genre; "-" = none
+    QTest::addColumn<int>("kbps");             // 0 = none
+    QTest::addColumn<int>("lines");
 
     auto block = [](std::initializer_list<const char *> lines) {
         QByteArray b;
@@ -81,36 +84,48 @@ void tst_StreamText::headers_data()
     };
     QTest::newRow("icy answer")
         << block({"ICY 200 OK", "icy-name:Radio X", "icy-br:128", "icy-genre:Pop"})
-        << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s};
-    QTest::newRow("upper case is no header")
-        << block({"HTTP/1.0 200 OK", "ICY-NAME:Radio X", "icy-br:128"})
-        << QStringList{u"-"_s, u"128"_s, u"-"_s};
-    QTest::newRow("leading blank kept")
-        << block({"HTTP/1.1 200 OK", "icy-name: Radio X"})
-        << QStringList{u" Radio X"_s, u"-"_s, u"-"_s};
+        << QStringList{u"Radio X"_s, u"128"_s, u"Pop"_s} << 128 << 4;
+    QTest::newRow("upper case is no label, but a bit rate")
+        << block({"HTTP/1.0 200 OK", "ICY-NAME:Radio X", "ICY-BR: 96"})
+        << QStringList{u"-"_s, u"-"_s, u"-"_s} << 96 << 3;
+    QTest::newRow("leading blank kept in the label, not in the number")
+        << block({"HTTP/1.1 200 OK", "icy-name: Radio X", "icy-br: 64"})
+        << QStringList{u" Radio X"_s, u" 64"_s, u"-"_s} << 64 << 3;
+    QTest::newRow("empty lines are not missing ones")
+        << block({"ICY 200 OK", "icy-name:", "icy-genre:"})
+        << QStringList{QString(), u"-"_s, QString()} << 0 << 3;
+    QTest::newRow("two rates: the label shows them, the number is the first")
+        << block({"ICY 200 OK", "icy-br:128,128"}) << QStringList{u"-"_s, u"128,128"_s, u"-"_s} << 128 << 2;
+    QTest::newRow("a bit rate out of range is none")
+        << block({"ICY 200 OK", "icy-br:5"}) << QStringList{u"-"_s, u"5"_s, u"-"_s} << 0 << 2;
     QTest::newRow("later line wins")
         << block({"ICY 200 OK", "icy-name:First", "icy-name:Second"})
-        << QStringList{u"Second"_s, u"-"_s, u"-"_s};
+        << QStringList{u"Second"_s, u"-"_s, u"-"_s} << 0 << 3;
     QTest::newRow("lines after the empty line are not read")
         << (block({"ICY 200 OK"}) + QByteArray("icy-name:Late\0\0", 15))
-        << QStringList{u"-"_s, u"-"_s, u"-"_s};
+        << QStringList{u"-"_s, u"-"_s, u"-"_s} << 0 << 1;
     QTest::newRow("latin-1 name")
         << block({"ICY 200 OK", "icy-name:B\xfcrgerfunk"})
-        << QStringList{u"Bürgerfunk"_s, u"-"_s, u"-"_s};
+        << QStringList{u"Bürgerfunk"_s, u"-"_s, u"-"_s} << 0 << 2;
     QTest::newRow("block without its final empty line")
         << QByteArray("ICY 200 OK\0icy-genre:Jazz", 25)
-        << QStringList{u"-"_s, u"-"_s, u"Jazz"_s};
+        << QStringList{u"-"_s, u"-"_s, u"Jazz"_s} << 0 << 2;
+    QTest::newRow("no block") << QByteArray() << QStringList{u"-"_s, u"-"_s, u"-"_s} << 0 << 0;
 }
 
 void tst_StreamText::headers()
 {
     QFETCH(QByteArray, block);
     QFETCH(QStringList, expected);
-    const StreamHeaderInfo info = parseStreamHeaders(block);
+    QFETCH(int, kbps);
+    QFETCH(int, lines);
+    const StreamHeaders headers = StreamHeaders::fromBlock(block);
     const auto shown = [](const std::optional<QString> &v) { return v ? *v : u"-"_s; };
-    QCOMPARE(shown(info.name), expected.at(0));
-    QCOMPARE(shown(info.bitRate), expected.at(1));
-    QCOMPARE(shown(info.genre), expected.at(2));
+    QCOMPARE(shown(headers.name), expected.at(0));
+    QCOMPARE(shown(headers.bitRate), expected.at(1));
+    QCOMPARE(shown(headers.genre), expected.at(2));
+    QCOMPARE(headers.kbps.value_or(0), kbps);
+    QCOMPARE(headers.lines.size(), lines);
 }
 
 void tst_StreamText::title_data()

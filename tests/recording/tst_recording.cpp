@@ -6,6 +6,7 @@
 #include "platform/controls/mybutton.h"
 #include "player/clsfileio.h"
 #include "player/mpegframes.h"
+#include "player/recordbutton.h"
 #include "player/recording.h"
 
 #include <QDesktopServices>
@@ -652,9 +653,10 @@ void RecordingTest::toggleRecording()
     label4.setPalette(palette);
     QTimer tmrRecord;
     tmrRecord.setInterval(300);
-    connect(&btnRecord, &QAbstractButton::clicked, this,
-            [&] { tonvista::ToggleRecording(&btnRecord, &label4, &tmrRecord); });
     Recording &recording = Recording::instance();
+    tonvista::RecordingSwitch recordingSwitch(recording);
+    connect(&btnRecord, &QAbstractButton::clicked, this,
+            [&] { tonvista::ToggleRecording(&btnRecord, &label4, &tmrRecord, recordingSwitch); });
 
     QTest::mouseClick(&btnRecord, Qt::LeftButton);
     QVERIFY(recording.recordRequested());
@@ -705,7 +707,7 @@ void RecordingTest::openRecordingsFolder()
 {
     QDesktopServices::setUrlHandler(u"file"_s, this, "openedByShell");
     Recording::instance().setRecordingsFolder(m_folder);
-    tonvista::OpenRecordingsFolder();
+    tonvista::OpenRecordingsFolder(tonvista::RecordingSwitch(Recording::instance()));
     QDesktopServices::unsetUrlHandler(u"file"_s);
     QCOMPARE(m_opened, QList{QUrl::fromLocalFile(m_folder)});
 }

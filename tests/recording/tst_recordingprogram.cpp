@@ -1,14 +1,12 @@
 // Recording in the program: the main window's record button while the
 // playback engine plays a loopback station.
 
-#include "knob/knob.h"
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
-#include "player/frmnetradio.h"
-#include "player/playback.h"
 #include "player/recording.h"
 #include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/playerwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +38,9 @@ private:
     void playUntilOutput(const QByteArray &url);
     void clickRecord();
 
-    std::unique_ptr<frmNetRadio> m_window;
-    std::unique_ptr<PlaybackEngine> m_engine;
+    std::unique_ptr<testsupport::PlayerWindow> m_player;
+    frmNetRadio *m_window = nullptr;
+    PlaybackEngine *m_engine = nullptr;
     MyButton *m_btnRecord = nullptr;
     QTimer *m_tmrRecord = nullptr;
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -50,21 +49,14 @@ private:
 
 void RecordingProgramTest::initTestCase()
 {
-    m_window = std::make_unique<frmNetRadio>();
-    QVERIFY2(m_window->definitionError().isEmpty(), qPrintable(m_window->definitionError()));
-    auto *knob2 = new Knob(m_window.get());
-    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
-    m_engine->setKnobs(nullptr, knob2);
-    m_engine->connectWindow();
+    m_player = std::make_unique<testsupport::PlayerWindow>();
+    QVERIFY(m_player->ok());
+    m_window = m_player->window.get();
+    m_engine = m_player->engine.get();
     QVERIFY(!m_engine->startAudio().has_value());
-
     m_btnRecord = m_window->ctl<MyButton>(u"btnRecord");
-    auto *label4 = m_window->ctl<QLabel>(u"Label4");
     m_tmrRecord = m_window->ctl<QTimer>(u"tmrRecord");
-    QVERIFY(m_btnRecord && label4 && m_tmrRecord);
-    // Wired as the start-up wires them.
-    connect(m_btnRecord, &MyButton::clicked, this, [this, label4] { ToggleRecording(m_btnRecord, label4, m_tmrRecord); });
-    connect(m_tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
+    QVERIFY(m_btnRecord && m_tmrRecord);
     m_window->show();
 }
 
@@ -92,9 +84,7 @@ void RecordingProgramTest::playUntilOutput(const QByteArray &url)
     int index = 0;
     m_engine->RadioPlay(QString::fromLatin1(url), index, {});
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-    QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT((m_engine->StartBufferedStream(), !m_window->ctl<QTimer>(u"tmrNetRadio")->isActive()),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->isPlaying(), 10000);
 }
 
 void RecordingProgramTest::clickRecord()

@@ -108,5 +108,5 @@ void RecordingStreamTest::titlesSplitWhereTheyStand()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
-QTEST_MAIN(RecordingStreamTest)
+QTEST_GUILESS_MAIN(RecordingStreamTest)
 #include "tst_recordingstream.moc"

@@ -1,22 +1,17 @@
-// Volumes, level meters and the booster on the real main window.
+// Volumes, the meters' level and the booster, without a window: the volume
+// control on the playback engine, against a loopback station.
 
-#include "knob/knob.h"
-#include "platform/controls/mybutton.h"
 #include "player/database.h"
-#include "player/frmnetradio.h"
-#include "player/frmstatus.h"
-#include "platform/shell/messagebox.h"
+#include "player/equalizer.h"
 #include "player/playback.h"
-#include "player/stationlist.h"
 #include "player/volume.h"
 #include "tests/db/catalogueFixture.h"
+#include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"
 
-#include <QLabel>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTreeView>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +20,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
+using testsupport::EngineObserver;
 using testsupport::LoopbackServer;
 using testsupport::Response;
 
@@ -40,30 +36,24 @@ private Q_SLOTS:
 
     void barHeight_data();
     void barHeight();
-    void masterKnob_data();
-    void masterKnob();
-    void channelKnobStoresAfterThreeSeconds();
-    void channelKnobWithoutStream();
+    void masterVolume_data();
+    void masterVolume();
+    void channelVolumeStoresAfterThreeSeconds();
+    void channelVolumeWithoutStream();
     void storedChannelVolumeIsUsedByTheNextPlay();
-    void boosterRestore_data();
-    void boosterRestore();
     void boosterGivesNewStreamItsGains();
-    void metersFollowWhatIsHeard();
+    void meterLevelFollowsWhatIsHeard();
     void boosterShapesTheSound_data();
     void boosterShapesTheSound();
 
 private:
-    void turn(Knob *knob, int value);
-    void playFixture(const char *name);
+    void playFixture(const char *name, const QVariant &channelVolume = 50.0);
     [[nodiscard]] double storedAbsenkung(int nr) const;
     [[nodiscard]] double peakOverSecond() const;
-    [[nodiscard]] QString label(QStringView name) const { return m_window->ctl<QLabel>(name)->text(); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<frmNetRadio> m_window;
-    Knob *m_knob1 = nullptr;
-    Knob *m_knob2 = nullptr;
     std::unique_ptr<PlaybackEngine> m_engine;
+    std::unique_ptr<EngineObserver> m_seen;
     std::unique_ptr<VolumeControl> m_volume;
     std::unique_ptr<LoopbackServer> m_server;
 };
@@ -75,74 +65,52 @@ void tst_Volume::initTestCase()
         // Paced at the stream's own rate, as a station sends it.
         m_server->route(QByteArray("/") + name,
                         Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
-                            .body(testsupport::fixture(name)).rate(16000)
+                            .body(testsupport::fixture(name).repeated(2)).rate(16000)
                             .body(testsupport::fixture(name).repeated(6)).hold());
     }
     QVERIFY(m_server->start());
 
     const QString path = m_dir.filePath(u"list.tvl"_s);
-    fixture::makeCatalogue(path, {fixture::station(7, u"Sieben"_s,
-                                                   {{u"SenderUrl"_s, QString::fromLatin1(m_server->url("/tone440.mp3"))}}),
-                                  fixture::station(8, u"Acht"_s)});
+    fixture::makeCatalogue(path, {fixture::station(7, u"Sieben"_s), fixture::station(8, u"Acht"_s)});
     setDatabasePath(path);
-    // The error boxes of a failed play have nobody to answer them here.
-    shell::setMessageHandler([](const shell::MessageRequest &) { return shell::MessageResult::Ok; });
 
-    m_window = std::make_unique<frmNetRadio>();
-    QVERIFY(m_window->definitionError().isEmpty());
-    m_knob1 = new Knob(m_window.get());
-    m_knob2 = new Knob(m_window.get());
-    m_knob1->setMax(99);
-    m_knob2->setMax(99);
-    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
-    m_engine->setKnobs(m_knob1, m_knob2);
-    m_engine->connectWindow();
-    m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_engine);
-    m_volume->connectWindow();
+    m_engine = std::make_unique<PlaybackEngine>();
+    m_seen = std::make_unique<EngineObserver>(*m_engine);
+    m_volume = std::make_unique<VolumeControl>(*m_engine);
     QVERIFY(!m_engine->startAudio().has_value());
-    attachStationList(m_window->ctl<QTreeView>(u"ListView1"), {});
-    QVERIFY(ReloadStationList());
 }
 
 void tst_Volume::cleanupTestCase()
 {
     m_volume.reset();
+    m_seen.reset();
     m_engine.reset();
-    m_window.reset();
 }
 
 void tst_Volume::init()
 {
     ReadStationRecord(7);
-    m_knob2->setValue(50);
+    m_engine->setChannelKnob(50);
+    QVERIFY(m_engine->audio().setVolume(1.0f));
+    m_seen->clear();
 }
 
 void tst_Volume::cleanup()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-    m_engine->audio().freeStream(m_engine->streamHandle());
-    if (m_window->ctl<MyButton>(u"Command1")->tag() == u"0"_s)
+    m_engine->StopPlayback();
+    if (m_volume->boosterOn())
         m_volume->ToggleBooster();
-    m_window->ctl<QTimer>(u"tmrSavePegel")->stop();
-    if (frmStatus *popup = frmStatus::loaded())
-        popup->close();
+    m_volume->saveTimer()->stop();
 }
 
-void tst_Volume::turn(Knob *knob, int value)
-{
-    knob->setValue(qint16(value));
-    Q_EMIT knob->Scroll(); // what a turn by the user raises
-}
-
-void tst_Volume::playFixture(const char *name)
+void tst_Volume::playFixture(const char *name, const QVariant &channelVolume)
 {
     int index = 0;
-    m_engine->RadioPlay(QString::fromLatin1(m_server->url(QByteArray("/") + name)), index, 50.0);
+    m_engine->RadioPlay(QString::fromLatin1(m_server->url(QByteArray("/") + name)), index, channelVolume);
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-    QCoreApplication::processEvents();
     QVERIFY(m_engine->streamHandle() != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (m_engine->StartBufferedStream(), !m_window->ctl<QTimer>(u"tmrNetRadio")->isActive()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->isPlaying(), 10000);
 }
 
 double tst_Volume::storedAbsenkung(int nr) const
@@ -189,7 +157,7 @@ void tst_Volume::barHeight()
     QTEST(levelBarHeight(level, 93, knob), "height");
 }
 
-void tst_Volume::masterKnob_data()
+void tst_Volume::masterVolume_data()
 {
     QTest::addColumn<int>("value");
     QTest::newRow("99") << 99;
@@ -197,23 +165,24 @@ void tst_Volume::masterKnob_data()
     QTest::newRow("37") << 37;
 }
 
-void tst_Volume::masterKnob()
+void tst_Volume::masterVolume()
 {
     QFETCH(int, value);
-    turn(m_knob1, value);
+    QSignalSpy shown(m_volume.get(), &VolumeControl::masterVolumeShown);
+    m_volume->SetMasterVolume(value);
     QCOMPARE(m_engine->audio().volume(), float(value) / 100.0f);
-    QCOMPARE(label(u"lblVol"), QString::number(value) + u" %"_s);
-    m_knob1->setValue(0);
-    m_volume->restoreMasterVolume();
-    QCOMPARE(int(m_knob1->Value()), value);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toInt(), value);
+    QCOMPARE(m_volume->masterVolumePercent(), value);
 }
 
-void tst_Volume::channelKnobStoresAfterThreeSeconds()
+void tst_Volume::channelVolumeStoresAfterThreeSeconds()
 {
     playFixture("tone440.mp3");
-    QTimer *save = m_window->ctl<QTimer>(u"tmrSavePegel");
+    QTimer *save = m_volume->saveTimer();
     QCOMPARE(save->interval(), 3000);
     QVERIFY(!save->isActive());
+    QSignalSpy stored(m_volume.get(), &VolumeControl::channelVolumeStored);
 
     // The user turns the knob without a pause, a step every 100 ms: to 30
     // at first, from 1.5 s on to 40. The store three seconds after the
@@ -226,89 +195,61 @@ void tst_Volume::channelKnobStoresAfterThreeSeconds()
         if (turning.elapsed() > 10000)
             step.stop();
         else
-            turn(m_knob2, turning.elapsed() < 1500 ? 30 : 40);
+            m_volume->SetChannelVolume(turning.elapsed() < 1500 ? 30 : 40);
     });
     bool turningAtTheStore = false;
     connect(save, &QTimer::timeout, &step, [&] {
         turningAtTheStore = step.isActive();
         step.stop();
     });
-    QSignalSpy stored(save, &QTimer::timeout);
     turning.start();
-    turn(m_knob2, 30);
+    m_volume->SetChannelVolume(30);
     step.start();
     QVERIFY(stored.wait(20000));
     QVERIFY2(turningAtTheStore, "a turn restarted the three seconds");
     QVERIFY(!save->isActive());
+    QCOMPARE(stored.first().first().toInt(), 40);
     QCOMPARE(storedAbsenkung(7), 40.0);
     QCOMPARE(m_engine->audio().streamVolume(m_engine->streamHandle()).value_or(-1), 0.40f);
-    QCOMPARE(label(u"lblVolChan"), u"40 %"_s);
-    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 40 % gespeichert"_s);
 
     // A turn after the store arms it again.
-    turn(m_knob2, 55);
+    m_volume->SetChannelVolume(55);
     QVERIFY(save->isActive());
     QVERIFY(stored.wait(10000));
     QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().first().toInt(), 55);
     QCOMPARE(storedAbsenkung(7), 55.0);
-    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 55 % gespeichert"_s);
 }
 
-void tst_Volume::channelKnobWithoutStream()
+// No stream: the value is shown and stored for the current station all the same.
+void tst_Volume::channelVolumeWithoutStream()
 {
     ReadStationRecord(8);
-    turn(m_knob2, 37);
-    QCOMPARE(label(u"lblVolChan"), u"37 %"_s);
-    QVERIFY(m_window->ctl<QTimer>(u"tmrSavePegel")->isActive());
+    QSignalSpy shown(m_volume.get(), &VolumeControl::channelVolumeShown);
+    QSignalSpy stored(m_volume.get(), &VolumeControl::channelVolumeStored);
+    m_volume->SetChannelVolume(37);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toInt(), 37);
+    QVERIFY(m_volume->saveTimer()->isActive());
     m_volume->SaveChannelVolume();
     QCOMPARE(storedAbsenkung(8), 37.0);
-    QVERIFY(frmStatus::loaded());
-    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 37 % gespeichert"_s);
-    QVERIFY(frmStatus::loaded()->Timer1()->isActive());
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.first().first().toInt(), 37);
+    QVERIFY(!m_volume->saveTimer()->isActive());
 }
 
 void tst_Volume::storedChannelVolumeIsUsedByTheNextPlay()
 {
-    // Station 7, stored at the neutral 50, is chosen in the list; its
-    // channel volume is turned and stored, then it is played.
     QVERIFY(writeStationFields(7, {{u"Absenkung"_s, 50.0}}));
     ReadStationRecord(7);
-    stationList()->selectRow(stationList()->model()->findStation(7));
-    turn(m_knob2, 37);
+    m_volume->SetChannelVolume(37);
     m_volume->SaveChannelVolume();
     QCOMPARE(storedAbsenkung(7), 37.0);
 
-    m_engine->PlaySelectedStation();
-    QCOMPARE(int(m_knob2->Value()), 37);
-    QCOMPARE(label(u"lblVolChan"), u"37 %"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
-    QCoreApplication::processEvents();
+    // The next play of the station restores what was stored.
+    playFixture("tone440.mp3", QVariant(double(CurrentStation.Absenkung)));
+    QCOMPARE(m_seen->log.mid(0, 4), (QStringList{u"knob 50"_s, u"controls off"_s, u"knob 37"_s, u"shown 37"_s}));
     QCOMPARE(m_engine->audio().streamVolume(m_engine->streamHandle()).value_or(-1), 0.37f);
-}
-
-void tst_Volume::boosterRestore_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("on");
-    QTest::newRow("1") << u"1"_s << true;
-    QTest::newRow("0") << u"0"_s << false;
-    QTest::newRow("absent") << u"0"_s << false; // the setting's default
-    QTest::newRow("another text") << u"ja"_s << true;
-}
-
-void tst_Volume::boosterRestore()
-{
-    QFETCH(QString, stored);
-    QFETCH(bool, on);
-    m_volume->restoreBooster(stored);
-    auto *button = m_window->ctl<MyButton>(u"Command1");
-    QCOMPARE(m_engine->boosterOn(), on);
-    QCOMPARE(button->tag(), on ? u"0"_s : u"1"_s);
-    const QColor colour = on ? QColor(0x00, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
-    for (MyButton::State state : {MyButton::State::Normal, MyButton::State::Hover, MyButton::State::Focus,
-                                  MyButton::State::Pressed, MyButton::State::Disabled})
-        QCOMPARE(button->foreColor(state), colour);
-    QCOMPARE(m_volume->boosterSetting(), on ? u"1"_s : u"0"_s);
 }
 
 void tst_Volume::boosterGivesNewStreamItsGains()
@@ -338,20 +279,16 @@ void tst_Volume::boosterGivesNewStreamItsGains()
     QCOMPARE(gains(), (QList<float>{4, -2, 8}));
 }
 
-void tst_Volume::metersFollowWhatIsHeard()
+void tst_Volume::meterLevelFollowsWhatIsHeard()
 {
-    auto *left = m_window->ctl<QLabel>(u"picVUMeter(0)");
-    m_volume->UpdateLevelMeters();
-    QCOMPARE(m_volume->meterBars(), (std::array<int, 2>{0, 0})); // nothing plays
-    playFixture("tone440.mp3");
-    m_knob2->setValue(99);
-    QTRY_VERIFY_WITH_TIMEOUT((m_volume->UpdateLevelMeters(), m_volume->meterBars()[0] > 0), 10000);
-    const QImage image = left->pixmap().toImage();
-    QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 1), QColor(0, 0, 255));
-    QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(Qt::black));
+    QVERIFY(!m_volume->meterLevel().has_value()); // nothing plays
+    playFixture("tone440.mp3", 99.0);
+    // The tone is at a quarter of full scale on both channels.
+    QTRY_VERIFY_WITH_TIMEOUT((m_volume->meterLevel().value_or(0) & 0xFFFF) > 4000, 10000);
+    const std::uint32_t level = m_volume->meterLevel().value_or(0);
+    QVERIFY2((level >> 16) > 4000, qPrintable(QString::number(level >> 16)));
     m_engine->StopPlayback();
-    m_volume->UpdateLevelMeters();
-    QCOMPARE(m_volume->meterBars(), (std::array<int, 2>{0, 0}));
+    QVERIFY(!m_volume->meterLevel().has_value());
 }
 
 void tst_Volume::boosterShapesTheSound_data()
@@ -377,5 +314,5 @@ void tst_Volume::boosterShapesTheSound()
     QVERIFY2(std::abs(measured - liftDb) < 1.5, qPrintable(QString::number(measured)));
 }
 
-QTEST_MAIN(tst_Volume)
+QTEST_GUILESS_MAIN(tst_Volume)
 #include "tst_volume.moc"

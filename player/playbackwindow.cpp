@@ -1,0 +1,434 @@
+#include "player/playbackwindow.h"
+
+#include "knob/knob.h"
+#include "platform/controls/mybutton.h"
+#include "platform/controls/olecolor.h"
+#include "platform/controls/sevtext.h"
+#include "platform/knobhost/knobhost.h"
+#include "platform/shell/messagebox.h"
+#include "platform/shell/shell.h"
+#include "player/database.h"
+#include "player/frmnetradio.h"
+#include "player/frmstatus.h"
+#include "player/playback.h"
+#include "player/recordbutton.h"
+#include "player/recording.h"
+#include "player/stationinfo.h"
+#include "player/volume.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista {
+
+namespace {
+
+const QColor CaptionGrey = oleColor(0xE0E0E0);
+const QColor BoosterOnColour = oleColor(0xFFFF00);
+const QColor BoosterOffColour = oleColor(0xFFFFFF);
+const QColor MeterColour = oleColor(0xFF0000);
+
+constexpr std::array<QStringView, 2> MeterNames{u"picVUMeter(0)", u"picVUMeter(1)"};
+
+void setCaptionColours(MyButton *button, const QColor &colour)
+{
+    if (!button)
+        return;
+    button->setForecolor(colour);
+    button->setForecolorover(colour);
+    button->setForecolorfocus(colour);
+    button->setForecolordown(colour);
+    button->setForecolordisabled(colour);
+}
+
+QString percent(int value)
+{
+    return QString::number(value) + u" %"_s;
+}
+
+} // namespace
+
+PlaybackWindow::PlaybackWindow(frmNetRadio *window, PlaybackEngine &engine, VolumeControl &volume,
+                               RecordingSwitch &recording, QObject *parent)
+    : QObject(parent), m_window(window), m_engine(engine), m_volume(volume), m_recording(recording)
+{
+}
+
+PlaybackWindow::~PlaybackWindow() = default;
+
+void PlaybackWindow::setKnobs(Knob *knob1, Knob *knob2)
+{
+    m_knob1 = knob1;
+    m_knob2 = knob2;
+}
+
+void PlaybackWindow::connectWindow()
+{
+    if (!m_window)
+        return;
+    bindEngine();
+    bindVolume();
+    bindRecording();
+    bindControls();
+}
+
+// ---------------------------------------------------------------------------
+// What the engine, the volume and the recording tell, shown on the window.
+
+void PlaybackWindow::bindEngine()
+{
+    connect(&m_engine, &PlaybackEngine::busyBeep, this, [] { shell::beep(); });
+    connect(&m_engine, &PlaybackEngine::channelKnobRequested, this, [this](int value) {
+        // The knob keeps the value within its range; setting it raises no Scroll.
+        if (!m_knob2)
+            return;
+        m_knob2->setValue(qint16(std::clamp(value, -32768, 32767)));
+        m_engine.setChannelKnob(m_knob2->Value());
+    });
+    connect(&m_engine, &PlaybackEngine::channelVolumeShown, this,
+            [this](int value) { setText(u"lblVolChan", percent(value)); });
+    connect(&m_engine, &PlaybackEngine::playControlsEnabled, this, [this](bool enabled) {
+        setEnabled(u"btnStop", enabled);
+        setEnabled(u"MyButton2", enabled);
+    });
+    connect(&m_engine, &PlaybackEngine::playbackLook, this, &PlaybackWindow::showPlaybackLook);
+    connect(&m_engine, &PlaybackEngine::connecting, this, [this] {
+        setText(u"lblName", u"verbinde..."_s);
+        setText(u"lblBPS", QString());
+        setText(u"lblSong", QString());
+    });
+    connect(&m_engine, &PlaybackEngine::serverStatus, this, [this](const QString &line) { setText(u"lblBPS", line); });
+    connect(&m_engine, &PlaybackEngine::buffering, this,
+            [this](int fill) { setText(u"lblName", u"puffern... "_s + QString::number(fill) + u"%"_s); });
+    connect(&m_engine, &PlaybackEngine::started, this, &PlaybackWindow::showHeaders);
+    connect(&m_engine, &PlaybackEngine::titleChanged, this, [this](const QString &title) { setText(u"lblSong", title); });
+    connect(&m_engine, &PlaybackEngine::connectFailed, this, &PlaybackWindow::showConnectFailure);
+    connect(&m_engine, &PlaybackEngine::ended, this, [this] {
+        setText(u"lblName", u"Keine Wiedergabe"_s);
+        setText(u"lblBPS", QString());
+        setText(u"lblSong", QString());
+    });
+    connect(&m_engine, &PlaybackEngine::playingChanged, this, [this](bool playing) {
+        // The meters show nothing without a stream: their timer runs only while one plays.
+        setTimer(u"Timer1", playing);
+        if (!playing)
+            clearMeters();
+    });
+}
+
+void PlaybackWindow::bindVolume()
+{
+    connect(&m_volume, &VolumeControl::masterVolumeShown, this, [this](int value) { setText(u"lblVol", percent(value)); });
+    connect(&m_volume, &VolumeControl::channelVolumeShown, this,
+            [this](int value) { setText(u"lblVolChan", percent(value)); });
+    connect(&m_volume, &VolumeControl::channelVolumeStored, this, [this](int value) {
+        frmStatus::showMessage(m_window, u"\nVolume Sender "_s + QString::number(value) + u" % gespeichert"_s,
+                               frmStatus::Timer::On, frmStatus::Modality::Modeless);
+    });
+    connect(&m_volume, &VolumeControl::boosterChanged, this, &PlaybackWindow::showBooster);
+}
+
+void PlaybackWindow::bindRecording()
+{
+    connect(&m_recording, &RecordingSwitch::switchedOff, this, [this](const Recording::FailureReport &report) {
+        // The recording has switched itself off: the button follows, then the box.
+        releaseRecordButton();
+        shell::MsgBox(m_window, recordingFailureText(report), u"Fehler!"_s,
+                      report.failure == Recording::Failure::NoFrames ? shell::MessageIcon::Warning
+                                                                     : shell::MessageIcon::Error);
+    });
+}
+
+void PlaybackWindow::bindControls()
+{
+    frmNetRadio &w = *m_window;
+    if (auto *play = w.ctl<QAbstractButton>(u"MyButton2"))
+        connect(play, &QAbstractButton::clicked, this, &PlaybackWindow::PlaySelectedStation);
+    if (auto *stop = w.ctl<QAbstractButton>(u"btnStop"))
+        connect(stop, &QAbstractButton::clicked, &m_engine, &PlaybackEngine::StopPlayback);
+    if (auto *list = w.ctl<QAbstractItemView>(u"ListView1"))
+        connect(list, &QAbstractItemView::doubleClicked, this, &PlaybackWindow::PlaySelectedStation);
+    if (auto *timer = w.ctl<QTimer>(u"tmrProgress"))
+        connect(timer, &QTimer::timeout, this, &PlaybackWindow::ShowBufferFill);
+    if (auto *timer = w.ctl<QTimer>(u"tmrChart")) {
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            timer->stop();
+            m_engine.CountPlay();
+        });
+    }
+    // The engine tells when the buffer is ready: the start timer stays off.
+    setTimer(u"tmrNetRadio", false);
+    if (auto *timer = w.ctl<QTimer>(u"Timer1")) {
+        connect(timer, &QTimer::timeout, this, &PlaybackWindow::UpdateLevelMeters);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->stop();
+    }
+    if (auto *timer = w.ctl<QTimer>(u"tmrSavePegel"))
+        m_volume.setSaveTimer(timer);
+    if (auto *button = w.ctl<QAbstractButton>(u"Command1"))
+        connect(button, &QAbstractButton::clicked, this, &PlaybackWindow::ToggleBooster);
+    if (auto *box = w.ctl<QAbstractButton>(u"chkDirectConnect"))
+        connect(box, &QAbstractButton::clicked, this, [this, box] { m_volume.ApplyDirectConnection(box->isChecked()); });
+    if (auto *proxy = w.ctl<sevText>(u"txtProxy")) {
+        m_engine.setProxyText(proxy->text());
+        connect(proxy, &sevText::textChanged, &m_engine, &PlaybackEngine::setProxyText);
+    }
+    auto *btnRecord = w.ctl<MyButton>(u"btnRecord");
+    auto *label4 = w.ctl<QLabel>(u"Label4");
+    auto *tmrRecord = w.ctl<QTimer>(u"tmrRecord");
+    if (btnRecord && label4 && tmrRecord) {
+        connect(btnRecord, &MyButton::clicked, this,
+                [this, btnRecord, label4, tmrRecord] { ToggleRecording(btnRecord, label4, tmrRecord, m_recording); });
+        connect(tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
+    }
+    if (auto *btnExplorer = w.ctl<MyButton>(u"btnExplorer"))
+        connect(btnExplorer, &MyButton::clicked, this, [this] { OpenRecordingsFolder(m_recording); });
+    if (KnobSite *site = KnobSite::of(m_knob1)) {
+        connect(site, &KnobSite::Scroll, this, [this] {
+            if (m_knob1)
+                m_volume.SetMasterVolume(m_knob1->Value());
+        });
+    }
+    if (KnobSite *site = KnobSite::of(m_knob2)) {
+        connect(site, &KnobSite::Scroll, this, [this] {
+            if (m_knob2)
+                m_volume.SetChannelVolume(m_knob2->Value());
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window's steps.
+
+void PlaybackWindow::restoreVolumes()
+{
+    if (m_knob1)
+        m_knob1->setValue(qint16(std::clamp(m_volume.masterVolumePercent(), -32768, 32767)));
+    if (m_knob2)
+        m_engine.setChannelKnob(m_knob2->Value());
+    setText(u"lblVolChan", percent(m_knob2 ? m_knob2->Value() : 0));
+    setText(u"lblVol", percent(m_knob1 ? m_knob1->Value() : 0));
+}
+
+void PlaybackWindow::ToggleBooster()
+{
+    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    m_volume.setBoosterOn(!button || button->tag() != u"0"_s);
+}
+
+void PlaybackWindow::restoreBooster(const QString &storedBooster)
+{
+    if (auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr)
+        button->setTag(storedBooster);
+    ToggleBooster();
+}
+
+QString PlaybackWindow::boosterSetting() const
+{
+    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    bool isNumber = false;
+    const double tag = button ? button->tag().trimmed().toDouble(&isNumber) : 1;
+    return (isNumber && tag == 0) ? u"1"_s : u"0"_s;
+}
+
+void PlaybackWindow::PlaySelectedStation()
+{
+    if (!m_window)
+        return;
+    frmNetRadio &w = *m_window;
+    auto *list = w.ctl<QAbstractItemView>(u"ListView1");
+    if (!list || !list->model() || list->model()->rowCount() == 0)
+        return;
+    setTimer(u"tmrProgress", false);
+    if (auto *bar = w.ctl<QProgressBar>(u"ProgressBar1"))
+        bar->setValue(0);
+    setEnabled(u"btnRecord", true);
+    setEnabled(u"Command1", true);
+
+    const StationRecord station = CurrentStation;
+    int listIndex = -1;
+    if (QItemSelectionModel *selection = list->selectionModel()) {
+        const QModelIndexList rows = selection->selectedRows();
+        listIndex = rows.isEmpty() ? selection->currentIndex().row() : rows.first().row();
+    }
+    m_engine.RadioPlay(station.SenderUrl, listIndex, QVariant(double(station.Absenkung)));
+
+    m_engine.setPlayedStationNr(QString::number(station.nr));
+    if (auto *chart = w.ctl<QTimer>(u"tmrChart")) {
+        chart->stop();
+        chart->start();
+    }
+    if (auto *web = w.ctl<MyButton>(u"btnWeb"))
+        web->setTag(station.SenderLink);
+    setTimer(u"tmrProgress", true);
+    for (int i = 1; i <= 6; ++i) {
+        auto *preset = w.ctl<MyButton>(u"btnMemo(%1)"_s.arg(i));
+        if (!preset)
+            continue;
+        preset->setTogglevalue(false);
+        setCaptionColours(preset, QColor(0xFF, 0xFF, 0xFF));
+    }
+    setText(u"lblOrt", station.Ort);
+    ShowStationInfo({w.ctl<QLabel>(u"imgLand"), w.ctl<QLabel>(u"imgSprache"), w.ctl<QLabel>(u"Image1")},
+                    station.Land, station.Sprache, station.SenderBild);
+    m_engine.SetPlaybackButtons(false);
+}
+
+void PlaybackWindow::ShowBufferFill()
+{
+    const int fill = m_engine.bufferFill();
+    if (auto *bar = m_window ? m_window->ctl<QProgressBar>(u"ProgressBar1") : nullptr)
+        bar->setValue(fill);
+    setText(u"lblProgress", QString::number(fill) + u"%"_s);
+}
+
+void PlaybackWindow::UpdateLevelMeters()
+{
+    std::array<int, 2> bars{0, 0};
+    if (const std::optional<std::uint32_t> level = m_volume.meterLevel()) {
+        const int channel = m_engine.channelKnob();
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            auto *meter = m_window ? m_window->ctl<QWidget>(MeterNames[i]) : nullptr;
+            const int inner = meter ? meter->contentsRect().height() : 0;
+            const std::uint32_t side = i == 0 ? (*level & 0xFFFFu) : (*level >> 16);
+            bars[i] = levelBarHeight(side, inner, channel);
+        }
+    }
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        drawMeter(int(i), bars[i]);
+}
+
+void PlaybackWindow::ShowStreamError(const QString &text, int errorCode)
+{
+    shell::MsgBox(m_window, text + u"\r\n\r\nerror code: "_s + QString::number(errorCode), u"Error"_s,
+                  shell::MessageIcon::Warning);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+void PlaybackWindow::showHeaders(const StreamHeaders &headers)
+{
+    // A label whose header is missing keeps what it showed.
+    if (headers.name)
+        setText(u"lblName", *headers.name);
+    if (headers.bitRate)
+        setText(u"lblBPS", *headers.bitRate + u" kbps"_s);
+    if (headers.genre)
+        setText(u"lblGenre", *headers.genre);
+}
+
+void PlaybackWindow::showPlaybackLook(bool stopped)
+{
+    if (!m_window)
+        return;
+    frmNetRadio &w = *m_window;
+    if (auto *stop = w.ctl<QWidget>(u"btnStop"))
+        stop->setVisible(!stopped);
+    if (auto *play = w.ctl<QWidget>(u"MyButton2"))
+        play->setVisible(stopped);
+    auto *record = w.ctl<MyButton>(u"btnRecord");
+    if (record) {
+        record->setToolTip(u"Aufnahme starten"_s);
+        record->setEnabled(!stopped);
+    }
+    if (stopped)
+        setTimer(u"tmrRecord", false);
+    setCaptionLook(w.ctl<QLabel>(u"Label4"), CaptionGrey, 8);
+    if (stopped && record)
+        record->setTogglevalue(false);
+}
+
+void PlaybackWindow::showBooster(bool on)
+{
+    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    if (!button)
+        return;
+    // The button keeps the state in its tag: "0" on, "1" off.
+    button->setTag(on ? u"0"_s : u"1"_s);
+    setCaptionColours(button, on ? BoosterOnColour : BoosterOffColour);
+}
+
+void PlaybackWindow::showConnectFailure(int errorCode, const QString &detail)
+{
+    setText(u"lblName", u"Keine Wiedergabe möglich!"_s);
+    if (!detail.isEmpty())
+        qInfo("%s", qPrintable(detail));
+    ShowStreamError(u"Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!"_s, errorCode);
+    m_engine.connectErrorClosed();
+}
+
+void PlaybackWindow::releaseRecordButton()
+{
+    if (!m_window)
+        return;
+    auto *record = m_window->ctl<MyButton>(u"btnRecord");
+    auto *caption = m_window->ctl<QLabel>(u"Label4");
+    auto *blink = m_window->ctl<QTimer>(u"tmrRecord");
+    if (record && caption && blink) {
+        record->setTogglevalue(false);
+        ToggleRecording(record, caption, blink, m_recording);
+    }
+}
+
+void PlaybackWindow::clearMeters()
+{
+    for (int i = 0; i < 2; ++i)
+        drawMeter(i, 0);
+}
+
+void PlaybackWindow::drawMeter(int index, int barHeight)
+{
+    if (m_bars[std::size_t(index)] == barHeight)
+        return; // the meter already shows it
+    m_bars[std::size_t(index)] = barHeight;
+    auto *meter = m_window ? m_window->ctl<QLabel>(MeterNames[std::size_t(index)]) : nullptr;
+    if (!meter)
+        return;
+    const QRect inner = meter->contentsRect();
+    QPixmap image(inner.size());
+    image.fill(Qt::black);
+    if (barHeight > 0) {
+        const QVariant fore = meter->property("foreColor");
+        QPainter painter(&image);
+        painter.fillRect(0, inner.height() - barHeight, inner.width(), barHeight,
+                         fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour);
+    }
+    meter->setPixmap(image);
+}
+
+void PlaybackWindow::setText(QStringView label, const QString &text) const
+{
+    if (auto *l = m_window ? m_window->ctl<QLabel>(label) : nullptr)
+        l->setText(text);
+}
+
+void PlaybackWindow::setEnabled(QStringView name, bool enabled) const
+{
+    if (auto *w = m_window ? m_window->ctl<QWidget>(name) : nullptr)
+        w->setEnabled(enabled);
+}
+
+void PlaybackWindow::setTimer(QStringView name, bool on) const
+{
+    auto *timer = m_window ? m_window->ctl<QTimer>(name) : nullptr;
+    if (!timer)
+        return;
+    if (on)
+        timer->start();
+    else
+        timer->stop();
+}
+
+} // namespace tonvista

@@ -1,0 +1,89 @@
+#pragma once
+
+// The main window's side of playback: binds the playback engine, the volume
+// control and the recording switch to the window's labels, buttons, knobs,
+// timers and meters, and carries out the steps that are the window's (the
+// play button, the buffer gauge, the level meters, the boxes).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+
+class Knob;
+
+namespace tonvista {
+
+class frmNetRadio;
+class PlaybackEngine;
+class RecordingSwitch;
+class VolumeControl;
+struct StreamHeaders;
+
+class PlaybackWindow final : public QObject
+{
+    Q_OBJECT
+
+public:
+    PlaybackWindow(frmNetRadio *window, PlaybackEngine &engine, VolumeControl &volume,
+                   RecordingSwitch &recording, QObject *parent = nullptr);
+    ~PlaybackWindow() override;
+
+    // The master and channel knobs the knob host placed on the window. A
+    // turn reaches the volume control through the knob's site.
+    void setKnobs(Knob *knob1, Knob *knob2);
+
+    // Connects the controls to the engine's calls and the engine's signals
+    // to the controls. Call once, after setKnobs().
+    void connectWindow();
+
+    // Start-up: Knob1 shows the output volume, then both percentages.
+    void restoreVolumes();
+    // The booster button keeps its state in its tag ("0" on): its click
+    // turns the booster on for any other tag, off for "0".
+    void ToggleBooster();
+    // Start-up: the tag takes the stored "Booster" value, then one click.
+    void restoreBooster(const QString &storedBooster);
+    // What the close step stores as "Booster": "1" when the tag reads as 0.
+    [[nodiscard]] QString boosterSetting() const;
+
+    // The play button and a double click on a list row: plays CurrentStation.
+    void PlaySelectedStation();
+    // tmrProgress: the buffer gauge.
+    void ShowBufferFill();
+    // Timer1, every 10 ms while a stream plays: the level meters.
+    void UpdateLevelMeters();
+    // The connection error box; returns when the user has closed it.
+    void ShowStreamError(const QString &text, int errorCode);
+
+    // The bar heights last drawn, left and right, in pixels.
+    [[nodiscard]] std::array<int, 2> meterBars() const { return m_bars; }
+
+private:
+    void bindEngine();
+    void bindVolume();
+    void bindRecording();
+    void bindControls();
+
+    void setText(QStringView label, const QString &text) const;
+    void setEnabled(QStringView name, bool enabled) const;
+    void setTimer(QStringView name, bool on) const;
+    void showHeaders(const StreamHeaders &headers);
+    void showPlaybackLook(bool stopped);
+    void showBooster(bool on);
+    void showConnectFailure(int errorCode, const QString &detail);
+    void releaseRecordButton();
+    void clearMeters();
+    void drawMeter(int index, int barHeight);
+
+    QPointer<frmNetRadio> m_window;
+    PlaybackEngine &m_engine;
+    VolumeControl &m_volume;
+    RecordingSwitch &m_recording;
+    QPointer<Knob> m_knob1;
+    QPointer<Knob> m_knob2;
+    std::array<int, 2> m_bars{-1, -1};
+};
+
+} // namespace tonvista

@@ -1,0 +1,363 @@
+// The window's side of playback: the real main window, its knobs and
+// controls bound to the engine as the program binds them.
+
+#include "platform/controls/mybutton.h"
+#include "platform/shell/messagebox.h"
+#include "player/database.h"
+#include "player/frmstatus.h"
+#include "tests/db/catalogueFixture.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/playerwindow.h"
+
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tonvista;
+using testsupport::LoopbackServer;
+using testsupport::PlayerWindow;
+using testsupport::Response;
+
+namespace {
+
+QByteArray mp3(int copies = 1)
+{
+    return testsupport::fixture("tone440.mp3").repeated(copies);
+}
+
+Response icy()
+{
+    return Response(QByteArrayLiteral("ICY 200 OK")).header("content-type", "audio/mpeg");
+}
+
+} // namespace
+
+class tst_PlaybackWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void playbackLook_data();
+    void playbackLook();
+    void aPlayOnTheLabels();
+    void failedPlay();
+    void playSelectedStation();
+    void metersRunOnlyWhilePlaying();
+    void gauge();
+    void knobsAndBooster();
+    void boosterRestore_data();
+    void boosterRestore();
+
+private:
+    void play(const QByteArray &url, const QVariant &channelVolume = {});
+    [[nodiscard]] QTimer *timer(QStringView name) const { return m_player->window->ctl<QTimer>(name); }
+    [[nodiscard]] QWidget *widget(QStringView name) const { return m_player->window->ctl<QWidget>(name); }
+
+    std::unique_ptr<PlayerWindow> m_player;
+    QStringList m_boxes;
+    QList<shell::MessageRequest> m_requests;
+};
+
+void tst_PlaybackWindow::initTestCase()
+{
+    m_player = std::make_unique<PlayerWindow>();
+    QVERIFY(m_player->ok());
+    QVERIFY(!m_player->engine->startAudio().has_value());
+    m_player->engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
+    m_player->window->show();
+}
+
+void tst_PlaybackWindow::cleanupTestCase()
+{
+    m_player.reset();
+}
+
+void tst_PlaybackWindow::init()
+{
+    m_boxes.clear();
+    m_requests.clear();
+    shell::setMessageHandler([this](const shell::MessageRequest &request) {
+        m_boxes << request.title + u"|"_s + request.text;
+        m_requests << request;
+        return shell::MessageResult::Ok;
+    });
+}
+
+void tst_PlaybackWindow::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->engine->connectThreadRunning(), 10000);
+    m_player->engine->StopPlayback();
+    for (QTimer *t : m_player->window->findChildren<QTimer *>())
+        if (t->objectName() != u"Timer2"_s)
+            t->stop();
+    shell::setMessageHandler({});
+}
+
+void tst_PlaybackWindow::play(const QByteArray &url, const QVariant &channelVolume)
+{
+    int index = 0;
+    m_player->engine->RadioPlay(QString::fromLatin1(url), index, channelVolume);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->engine->connectThreadRunning(), 10000);
+    QCoreApplication::processEvents();
+}
+
+void tst_PlaybackWindow::playbackLook_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("stopped look") << true;
+    QTest::newRow("playing look") << false;
+}
+
+void tst_PlaybackWindow::playbackLook()
+{
+    QFETCH(bool, stopped);
+    auto *record = m_player->window->ctl<MyButton>(u"btnRecord");
+    auto *tmrRecord = timer(u"tmrRecord");
+    record->setEnabled(!stopped);
+    record->setTogglevalue(true);
+    tmrRecord->start();
+
+    m_player->engine->SetPlaybackButtons(stopped);
+
+    QCOMPARE(widget(u"btnStop")->isVisible(), !stopped);
+    QCOMPARE(widget(u"MyButton2")->isVisible(), stopped);
+    QCOMPARE(record->isEnabled(), !stopped);
+    QCOMPARE(record->toolTip(), u"Aufnahme starten"_s);
+    QCOMPARE(record->togglevalue(), !stopped);
+    QCOMPARE(tmrRecord->isActive(), !stopped);
+    auto *label4 = m_player->window->ctl<QLabel>(u"Label4");
+    QCOMPARE(label4->palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(label4->font().pointSize(), 8);
+}
+
+// What a play shows: "verbinde...", then the headers and the title; a
+// label whose header is missing keeps its text.
+void tst_PlaybackWindow::aPlayOnTheLabels()
+{
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-name", "Radio X").header("icy-br", "128").header("icy-metaint", "1000")
+                           .metaInterval(1000).meta("StreamTitle='Artist - Song';").pause(300).body(mp3(3)).hold());
+    QVERIFY(server.start());
+    m_player->window->ctl<QLabel>(u"lblGenre")->setText(u"Jazz"_s);
+    int index = 0;
+    m_player->engine->RadioPlay(QString::fromLatin1(server.url("/s")), index, 75.0);
+    QCOMPARE(int(m_player->knob2->Value()), 75);
+    QCOMPARE(m_player->text(u"lblVolChan"), u"75 %"_s);
+    QVERIFY(!widget(u"MyButton2")->isEnabled());
+    QTRY_COMPARE(m_player->text(u"lblName"), u"verbinde..."_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->engine->isPlaying(), 10000);
+    QCOMPARE(m_player->text(u"lblName"), u"Radio X"_s);
+    QCOMPARE(m_player->text(u"lblBPS"), u"128 kbps"_s);
+    QCOMPARE(m_player->text(u"lblGenre"), u"Jazz"_s);
+    QCOMPARE(m_player->text(u"lblSong"), u"Artist - Song"_s);
+    QVERIFY(widget(u"btnStop")->isEnabled());
+    QVERIFY(widget(u"btnStop")->isVisible());
+    QVERIFY(!timer(u"tmrNetRadio")->isActive());
+}
+
+void tst_PlaybackWindow::failedPlay()
+{
+    LoopbackServer server;
+    QVERIFY(server.start());
+    bool playDisabledWhileShown = false;
+    shell::setMessageHandler([&](const shell::MessageRequest &request) {
+        m_boxes << request.title + u"|"_s + request.text;
+        m_requests << request;
+        playDisabledWhileShown = !widget(u"MyButton2")->isEnabled();
+        return shell::MessageResult::Ok;
+    });
+    play(server.url("/nothing-here"));
+    QCOMPARE(m_boxes, QStringList{u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
+                                  u"error code: 22"_s});
+    QCOMPARE(m_requests.first().icon, shell::MessageIcon::Warning);
+    QCOMPARE(m_requests.first().owner, m_player->window.get());
+    QVERIFY(playDisabledWhileShown);
+    QCOMPARE(m_player->text(u"lblName"), u"Keine Wiedergabe möglich!"_s);
+    QVERIFY(widget(u"MyButton2")->isEnabled());
+    QVERIFY(widget(u"MyButton2")->isVisible());
+    QVERIFY(widget(u"btnStop")->isEnabled());
+    QVERIFY(!widget(u"btnRecord")->isEnabled());
+}
+
+void tst_PlaybackWindow::playSelectedStation()
+{
+    // Station 11 never answers, so its connect still runs when 12 is played.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.tvl"_s);
+    fixture::makeCatalogue(path, {
+        fixture::station(11, u"Elf"_s, {{u"SenderUrl"_s, u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())},
+                                        {u"Absenkung"_s, 30.0}, {u"Counter"_s, 4}}),
+        fixture::station(12, u"Zwölf"_s, {{u"Ort"_s, u"Bonn"_s}, {u"Absenkung"_s, 75.0},
+                                          {u"SenderLink"_s, u"http://zwoelf.invalid/"_s},
+                                          {u"Counter"_s, 9}}),
+    });
+    setDatabasePath(path);
+    auto *list = m_player->window->ctl<QTreeView>(u"ListView1");
+    QStandardItemModel rows;
+    list->setModel(&rows);
+
+    ReadStationRecord(11);
+    m_player->binding->PlaySelectedStation(); // an empty list: nothing happens
+    QVERIFY(!m_player->engine->connectThreadRunning());
+
+    rows.appendRow({new QStandardItem(u"a"_s)});
+    rows.appendRow({new QStandardItem(u"b"_s)});
+    auto *preset = m_player->window->ctl<MyButton>(u"btnMemo(3)");
+    preset->setTogglevalue(true);
+    preset->setForecolor(QColor(0xFF, 0xFF, 0x00));
+
+    m_player->binding->PlaySelectedStation();
+    QVERIFY(m_player->engine->connectThreadRunning());
+    QCOMPARE(int(m_player->knob2->Value()), 30);
+    ReadStationRecord(12);
+    m_player->binding->PlaySelectedStation();
+    // The second station's steps run although only the first one connects.
+    QCOMPARE(int(m_player->knob2->Value()), 75);
+    QCOMPARE(m_player->text(u"lblOrt"), u"Bonn"_s);
+    QCOMPARE(m_player->window->ctl<MyButton>(u"btnWeb")->tag(), u"http://zwoelf.invalid/"_s);
+    QCOMPARE(m_player->engine->playedStationNr(), u"12"_s);
+    QVERIFY(!preset->togglevalue());
+    QCOMPARE(preset->forecolor(), QColor(0xFF, 0xFF, 0xFF));
+    QVERIFY(timer(u"tmrProgress")->isActive());
+    QVERIFY(widget(u"btnRecord")->isEnabled());
+    QVERIFY(widget(u"btnStop")->isVisible());
+    QTimer *chart = timer(u"tmrChart");
+    QVERIFY(chart->isActive());
+    QCOMPARE(chart->interval(), 60000);
+
+    // tmrChart's one tick (made short here) counts the second station.
+    QSignalSpy ticked(chart, &QTimer::timeout);
+    chart->start(10);
+    QVERIFY(ticked.wait(5000));
+    QVERIFY(!chart->isActive());
+    db::Database database;
+    QVERIFY(database.open(path, db::Sharing::Shared, db::Access::ReadOnly));
+    db::Recordset row;
+    QVERIFY(row.open(database, u"SELECT nr, Counter FROM liste ORDER BY nr"_s, db::RecordsetKind::Snapshot));
+    QCOMPARE(row.value(u"Counter")->toInt(), 4); // 11 is not counted
+    QVERIFY(row.moveNext());
+    QCOMPARE(row.value(u"Counter")->toInt(), 10);
+    row.close();
+    database.close();
+    list->setModel(nullptr);
+}
+
+// The meters' timer runs only while a stream plays; they show the level
+// while it plays and nothing after.
+void tst_PlaybackWindow::metersRunOnlyWhilePlaying()
+{
+    QTimer *meters = timer(u"Timer1");
+    QVERIFY(!meters->isActive());
+    LoopbackServer server;
+    server.route("/s", icy().body(mp3(3)).rate(16000).body(mp3(3)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"), 99.0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->engine->isPlaying(), 10000);
+    QVERIFY(meters->isActive());
+    QCOMPARE(meters->interval(), 10);
+    auto *left = m_player->window->ctl<QLabel>(u"picVUMeter(0)");
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->binding->meterBars()[0] > 0, 10000);
+    const QImage image = left->pixmap().toImage();
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 1), QColor(0, 0, 255));
+    QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(Qt::black));
+
+    m_player->engine->StopPlayback();
+    QVERIFY(!meters->isActive());
+    QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{0, 0}));
+    const QImage cleared = left->pixmap().toImage();
+    QCOMPARE(cleared.pixelColor(cleared.width() / 2, cleared.height() - 1), QColor(Qt::black));
+}
+
+void tst_PlaybackWindow::gauge()
+{
+    LoopbackServer server;
+    // icy-br:8 gives a buffer of 5000 bytes; 2500 of them are half.
+    server.route("/s", icy().header("icy-br", "8").body(mp3().left(2500)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"));
+    QTRY_COMPARE(m_player->text(u"lblName"), u"puffern... 50%"_s);
+    m_player->binding->ShowBufferFill();
+    QCOMPARE(m_player->window->ctl<QProgressBar>(u"ProgressBar1")->value(), 50);
+    QCOMPARE(m_player->text(u"lblProgress"), u"50%"_s);
+}
+
+// A turn of a knob reaches the volumes; the booster shows on its button.
+void tst_PlaybackWindow::knobsAndBooster()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.tvl"_s);
+    fixture::makeCatalogue(path, {fixture::station(8, u"Acht"_s)});
+    setDatabasePath(path);
+    ReadStationRecord(8);
+
+    PlayerWindow::turn(m_player->knob1, 37);
+    QCOMPARE(m_player->engine->audio().volume(), 0.37f);
+    QCOMPARE(m_player->text(u"lblVol"), u"37 %"_s);
+    PlayerWindow::turn(m_player->knob2, 42);
+    QCOMPARE(m_player->engine->channelKnob(), 42);
+    QCOMPARE(m_player->text(u"lblVolChan"), u"42 %"_s);
+    QTimer *save = timer(u"tmrSavePegel");
+    QVERIFY(save->isActive());
+    m_player->volume->SaveChannelVolume();
+    QVERIFY(frmStatus::loaded());
+    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 42 % gespeichert"_s);
+    frmStatus::loaded()->close();
+
+    auto *booster = m_player->window->ctl<MyButton>(u"Command1");
+    booster->setEnabled(true); // as a play enables it
+    QCOMPARE(booster->tag(), u"1"_s);
+    QTest::mouseClick(booster, Qt::LeftButton);
+    QVERIFY(m_player->engine->boosterOn());
+    QCOMPARE(booster->tag(), u"0"_s);
+    for (MyButton::State state : {MyButton::State::Normal, MyButton::State::Hover, MyButton::State::Focus,
+                                  MyButton::State::Pressed, MyButton::State::Disabled})
+        QCOMPARE(booster->foreColor(state), QColor(0x00, 0xFF, 0xFF));
+    QTest::mouseClick(booster, Qt::LeftButton);
+    QCOMPARE(booster->tag(), u"1"_s);
+    QCOMPARE(booster->foreColor(MyButton::State::Normal), QColor(0xFF, 0xFF, 0xFF));
+    QVERIFY(m_player->engine->audio().setVolume(1.0f));
+}
+
+void tst_PlaybackWindow::boosterRestore_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("1") << u"1"_s << true;
+    QTest::newRow("0") << u"0"_s << false;
+    QTest::newRow("absent") << u"0"_s << false; // the setting's default
+    QTest::newRow("another text") << u"ja"_s << true;
+}
+
+// The start-up's restore: the stored text becomes the tag, then one click.
+void tst_PlaybackWindow::boosterRestore()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, on);
+    m_player->binding->restoreBooster(stored);
+    auto *button = m_player->window->ctl<MyButton>(u"Command1");
+    QCOMPARE(m_player->engine->boosterOn(), on);
+    QCOMPARE(button->tag(), on ? u"0"_s : u"1"_s);
+    const QColor colour = on ? QColor(0x00, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0xFF);
+    for (MyButton::State state : {MyButton::State::Normal, MyButton::State::Hover, MyButton::State::Focus,
+                                  MyButton::State::Pressed, MyButton::State::Disabled})
+        QCOMPARE(button->foreColor(state), colour);
+    QCOMPARE(m_player->binding->boosterSetting(), on ? u"1"_s : u"0"_s);
+}
+
+QTEST_MAIN(tst_PlaybackWindow)
+#include "tst_playbackwindow.moc"
