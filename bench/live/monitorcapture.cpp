@@ -1,0 +1,143 @@
+#include "bench/live/monitorcapture.h"
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tonvista::bench {
+namespace {
+
+constexpr int BytesPerFrame = 4; // two channels of 16 bits
+
+Clock::duration framesToDuration(qsizetype frames)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / MonitorCapture::Rate));
+}
+
+} // namespace
+
+MonitorCapture::MonitorCapture(const QString &source)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    const QByteArray device = "--device=" + source.toLocal8Bit();
+    const QByteArray rate = "--rate=" + QByteArray::number(Rate);
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        // Small fragments: the time of a sample is known to about 10 ms.
+        execlp("parec", "parec", device.constData(), "--raw", "--format=s16le", "--channels=2", rate.constData(),
+               "--latency-msec=10", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (m_pid < 0) {
+        close(pipeFds[0]);
+        return;
+    }
+    m_reader = std::thread([this, fd = pipeFds[0]] { readLoop(fd); });
+}
+
+MonitorCapture::~MonitorCapture()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+bool MonitorCapture::isRunning() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_pid > 0 && !m_eof;
+}
+
+void MonitorCapture::readLoop(int fd)
+{
+    QByteArray buffer(16384, Qt::Uninitialized);
+    QByteArray carry; // a frame split between two reads
+    for (;;) {
+        const ssize_t n = read(fd, buffer.data(), size_t(buffer.size()));
+        if (n <= 0)
+            break;
+        const Clock::time_point arrived = Clock::now();
+        carry.append(buffer.constData(), n);
+        const qsizetype whole = carry.size() - carry.size() % BytesPerFrame;
+        take(carry.constData(), whole, arrived);
+        carry.remove(0, whole);
+    }
+    close(fd);
+    const std::lock_guard guard(m_lock);
+    m_eof = true;
+    m_changed.notify_all();
+}
+
+// The last frame of a read arrived when the read returned; earlier frames
+// were rendered correspondingly earlier.
+void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point arrived)
+{
+    const qsizetype frames = bytes / BytesPerFrame;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < frames; ++i) {
+        std::int16_t left = 0, right = 0;
+        std::memcpy(&left, data + i * BytesPerFrame, 2);
+        std::memcpy(&right, data + i * BytesPerFrame + 2, 2);
+        if (left != 0 || right != 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return;
+    const std::lock_guard guard(m_lock);
+    if (!m_firstSound)
+        m_firstSound = arrived - framesToDuration(frames - first);
+    m_lastSound = arrived - framesToDuration(frames - last);
+    m_changed.notify_all();
+}
+
+void MonitorCapture::arm()
+{
+    const std::lock_guard guard(m_lock);
+    m_firstSound.reset();
+}
+
+std::optional<Clock::time_point> MonitorCapture::waitForSound(Clock::duration timeout)
+{
+    std::unique_lock guard(m_lock);
+    m_changed.wait_for(guard, timeout, [this] { return m_firstSound.has_value() || m_eof; });
+    return m_firstSound;
+}
+
+bool MonitorCapture::waitForSilence(Clock::duration quiet, Clock::duration timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (!m_lastSound || now - *m_lastSound >= quiet)
+            return true;
+        if (now >= deadline || m_eof)
+            return false;
+        // Woken by each sound; otherwise the quiet time has passed.
+        m_changed.wait_until(guard, std::min(deadline, *m_lastSound + quiet));
+    }
+}
+
+std::optional<Clock::time_point> MonitorCapture::lastSound() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_lastSound;
+}
+
+} // namespace tonvista::bench

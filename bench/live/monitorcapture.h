@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tonvista::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Records the sound server's monitor source (parec, 16-bit stereo) on a
+// thread of its own and tells when sound began and when it was last heard.
+// A sample counts as sound when it is not zero: the null sink renders exact
+// zeros while nothing plays.
+class MonitorCapture
+{
+public:
+    explicit MonitorCapture(const QString &source);
+    ~MonitorCapture();
+    MonitorCapture(const MonitorCapture &) = delete;
+    MonitorCapture &operator=(const MonitorCapture &) = delete;
+
+    [[nodiscard]] bool isRunning() const;
+    // Forgets the sound heard so far; waitForSound then waits for new sound.
+    void arm();
+    [[nodiscard]] std::optional<Clock::time_point> waitForSound(Clock::duration timeout);
+    // True once nothing has been heard for quiet.
+    [[nodiscard]] bool waitForSilence(Clock::duration quiet, Clock::duration timeout);
+    [[nodiscard]] std::optional<Clock::time_point> lastSound() const;
+
+    static constexpr int Rate = 44100;
+
+private:
+    void readLoop(int fd);
+    void take(const char *data, qsizetype bytes, Clock::time_point arrived);
+
+    pid_t m_pid = -1;
+    std::thread m_reader;
+    // Guards m_firstSound, m_lastSound and m_eof, which the reader writes.
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::optional<Clock::time_point> m_firstSound;
+    std::optional<Clock::time_point> m_lastSound;
+    bool m_eof = false;
+};
+
+} // namespace tonvista::bench
