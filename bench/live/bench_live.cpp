@@ -49,8 +49,8 @@ struct Options
 enum class Figure {
     PlayCpu, WindowCpu, WindowSwitches,
     IdleWakeups, IdleWindowCpu, IdleCpu,
-    RssPlaying, LibrariesPlaying, RssIdle, LibrariesIdle,
-    FirstSound, ServerFirstByte, ServerBurst,
+    RssPlaying, LibrariesPlaying, RestPlaying, RssIdle, LibrariesIdle,
+    FirstSound, ServerFirstByte, ServerBurst, Dropouts,
 };
 using Series = std::map<Figure, std::vector<double>>;
 
@@ -133,6 +133,65 @@ bool writeTone(const QString &path, int seconds)
     return out.status() == QDataStream::Ok;
 }
 
+// One line of the table: the program's median, the peers' medians and the
+// ratios to them, and the target, which the program's figure (or its ratio
+// to gst-launch) must not exceed.
+struct Row
+{
+    enum class Peers { None, Values, Ratios };
+    const char *label;
+    Figure figure;
+    int decimals;
+    Peers peers = Peers::None;
+    const char *target = "";
+    double limit = 0;
+    bool limitIsRatioToGst = false;
+};
+
+const Row Table[] = {
+    {"CPU per minute of playing, s", Figure::PlayCpu, 2, Row::Peers::Ratios, "<= 1.3 x gst-launch", 1.3, true},
+    {"  of it the window thread, s", Figure::WindowCpu, 2, Row::Peers::None, "<= 0.35 s", 0.35},
+    {"  window thread, context switches/s", Figure::WindowSwitches, 0},
+    {"idle: window-thread wake-ups/s", Figure::IdleWakeups, 1, Row::Peers::None, "<= 2", 2},
+    {"idle: window-thread CPU per minute, s", Figure::IdleWindowCpu, 2},
+    {"idle: process CPU per minute, s", Figure::IdleCpu, 2},
+    {"resident memory playing, MiB", Figure::RssPlaying, 1, Row::Peers::Ratios, "<= 80", 80},
+    {"  of it shared-library pages, MiB", Figure::LibrariesPlaying, 1, Row::Peers::Values},
+    {"  of it the rest (private), MiB", Figure::RestPlaying, 1, Row::Peers::Values, "<= 30", 30},
+    {"resident memory idle, MiB", Figure::RssIdle, 1},
+    {"  of it shared-library pages, MiB", Figure::LibrariesIdle, 1},
+    {"dropouts of 20 ms or more per round", Figure::Dropouts, 0, Row::Peers::Values},
+    {"first sample at the sound server, ms", Figure::FirstSound, 0, Row::Peers::Ratios, "<= 300 ms", 300},
+};
+
+void printLine(const char *label, const QString &own, const QString &gst, const QString &mpg, const QString &ratios,
+               const char *target, const char *verdict)
+{
+    print("%-40s %9s %10s %8s  %13s  %-20s %s\n", label, qPrintable(own), qPrintable(gst), qPrintable(mpg),
+          qPrintable(ratios), target, verdict);
+}
+
+// The busiest threads over a window, by name (threads of one name summed;
+// the main thread apart, since unnamed threads carry the program's name).
+QString busiestThreads(pid_t pid, const std::map<pid_t, ThreadTime> &before, const std::map<pid_t, ThreadTime> &after,
+                       double seconds)
+{
+    std::map<QString, double> byName;
+    for (const auto &[tid, time] : after) {
+        const auto earlier = before.find(tid);
+        const QString name = tid == pid ? QStringLiteral("main thread") : time.name;
+        byName[name] += time.cpuSeconds - (earlier == before.end() ? 0 : earlier->second.cpuSeconds);
+    }
+    std::vector<std::pair<double, QString>> ranked;
+    for (const auto &[name, cpu] : byName)
+        ranked.emplace_back(cpu * 60 / seconds, name);
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    QStringList parts;
+    for (size_t i = 0; i < std::min<size_t>(ranked.size(), 6); ++i)
+        parts.append(QStringLiteral("%1 %2").arg(ranked[i].second).arg(ranked[i].first, 0, 'f', 2));
+    return parts.join(QStringLiteral(", "));
+}
+
 class Bench
 {
 public:
@@ -160,8 +219,7 @@ private:
     void startLogged(QProcess &player, const QString &name, int round) const;
     [[nodiscard]] std::vector<Peer> peers() const;
     [[nodiscard]] double medianOf(const QString &player, Figure figure) const;
-    void printRow(const char *label, Figure figure, int decimals, bool peersToo, const QString &target,
-                  double targetValue, bool againstGst) const;
+    void printRow(const Row &row) const;
 
     const Options &m_options;
     MonitorCapture &m_capture;
@@ -354,6 +412,8 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     std::this_thread::sleep_for(WarmUp);
     const std::optional<double> cpuBefore = processCpuSeconds(pid);
     const std::optional<ThreadSample> before = threadSample(pid, pid);
+    const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
+    const int dropoutsBefore = m_capture.dropouts();
     const Clock::time_point start = Clock::now();
     // One title change in the middle, as a station announces a new song.
     const auto half = std::chrono::milliseconds(m_options.playSeconds * 500);
@@ -363,8 +423,10 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     const std::optional<double> cpuAfter = processCpuSeconds(pid);
     const std::optional<ThreadSample> after = threadSample(pid, pid);
     const std::optional<ResidentMemory> memory = residentMemory(pid);
+    const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> heard = m_capture.lastSound();
+    const int dropouts = m_capture.dropouts() - dropoutsBefore;
     if (!cpuBefore || !cpuAfter || !memory || !heard || end - *heard > 500ms) {
         print("  %-11s stopped playing during the measurement (see logs/)\n", qPrintable(name));
         return;
@@ -374,6 +436,8 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     series[Figure::PlayCpu].push_back(cpu);
     series[Figure::RssPlaying].push_back(memory->totalMiB);
     series[Figure::LibrariesPlaying].push_back(memory->libraryMiB);
+    series[Figure::RestPlaying].push_back(memory->restMiB());
+    series[Figure::Dropouts].push_back(dropouts);
     QString windowText;
     if (windowThread && before && after) {
         const double windowCpu = (after->cpuSeconds - before->cpuSeconds) * 60 / seconds;
@@ -386,8 +450,9 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
                          .arg(windowCpu, 0, 'f', 2)
                          .arg(switches, 0, 'f', 0);
     }
-    print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f)\n", qPrintable(name), cpu,
-          qPrintable(windowText), memory->totalMiB, memory->libraryMiB);
+    print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d dropouts\n",
+          qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, dropouts);
+    print("  %-11s threads, s CPU/min: %s\n", "", qPrintable(busiestThreads(pid, threadsBefore, threadsAfter, seconds)));
 }
 
 void Bench::finish(QProcess &player)
@@ -412,48 +477,27 @@ double Bench::medianOf(const QString &player, Figure figure) const
     return values == series->second.end() ? qQNaN() : median(values->second);
 }
 
-// One line of the table: the program's median, the peers' medians, the
-// ratios to them and the target, which the program's figure (or its ratio
-// to gst-launch) must not exceed.
-void Bench::printRow(const char *label, Figure figure, int decimals, bool peersToo, const QString &target,
-                     double targetValue, bool againstGst) const
+void Bench::printRow(const Row &row) const
 {
-    const double own = medianOf(Program, figure);
-    const double gst = peersToo ? medianOf(Gst, figure) : qQNaN();
-    const double mpg = peersToo ? medianOf(Mpg123, figure) : qQNaN();
-    const QString ratios = peersToo ? QStringLiteral("%1 / %2").arg(text(own / gst, 2), text(own / mpg, 2)) : QString();
-    QString verdict;
-    if (!target.isEmpty()) {
-        const double measured = againstGst ? own / gst : own;
-        verdict = std::isnan(measured) ? QString() : measured <= targetValue ? QStringLiteral("met") : QStringLiteral("not met");
-    }
-    print("%-40s %9s %10s %8s  %13s  %-22s %s\n", label, qPrintable(text(own, decimals)),
-          qPrintable(text(gst, decimals)), qPrintable(text(mpg, decimals)), qPrintable(ratios), qPrintable(target),
-          qPrintable(verdict));
+    const double own = medianOf(Program, row.figure);
+    const bool peers = row.peers != Row::Peers::None;
+    const double gst = peers ? medianOf(Gst, row.figure) : qQNaN();
+    const double mpg = peers ? medianOf(Mpg123, row.figure) : qQNaN();
+    const QString ratios = row.peers == Row::Peers::Ratios
+                               ? QStringLiteral("%1 / %2").arg(text(own / gst, 2), text(own / mpg, 2))
+                               : QString();
+    const double measured = row.limitIsRatioToGst ? own / gst : own;
+    const char *verdict = !*row.target || std::isnan(measured) ? "" : measured <= row.limit ? "met" : "not met";
+    printLine(row.label, text(own, row.decimals), text(gst, row.decimals), text(mpg, row.decimals), ratios,
+              row.target, verdict);
 }
 
 void Bench::report() const
 {
     print("\nmedian of %d round(s); ratios: tonvista / gst-launch and tonvista / mpg123\n", m_options.rounds);
-    print("%-40s %9s %10s %8s  %13s  %-22s %s\n", "figure", "tonvista", "gst-launch", "mpg123", "ratios", "target", "");
-    printRow("CPU per minute of playing, s", Figure::PlayCpu, 2, true, QStringLiteral("<= 1.3 x gst-launch"), 1.3,
-             true);
-    printRow("  of it the window thread, s", Figure::WindowCpu, 2, false, QStringLiteral("<= 0.35 s"), 0.35, false);
-    printRow("  window thread, context switches/s", Figure::WindowSwitches, 0, false, {}, 0, false);
-    printRow("idle: window-thread wake-ups/s", Figure::IdleWakeups, 1, false, QStringLiteral("<= 2"), 2, false);
-    printRow("idle: window-thread CPU per minute, s", Figure::IdleWindowCpu, 2, false, {}, 0, false);
-    printRow("idle: process CPU per minute, s", Figure::IdleCpu, 2, false, {}, 0, false);
-    printRow("resident memory playing, MiB", Figure::RssPlaying, 1, true, QStringLiteral("<= 80"), 80, false);
-    printRow("  of it shared-library pages, MiB", Figure::LibrariesPlaying, 1, true, {}, 0, false);
-    const double rest = medianOf(Program, Figure::RssPlaying) - medianOf(Program, Figure::LibrariesPlaying);
-    print("%-40s %9s %10s %8s  %13s  %-22s %s\n", "  of it the rest (private), MiB", qPrintable(text(rest, 1)),
-          qPrintable(text(medianOf(Gst, Figure::RssPlaying) - medianOf(Gst, Figure::LibrariesPlaying), 1)),
-          qPrintable(text(medianOf(Mpg123, Figure::RssPlaying) - medianOf(Mpg123, Figure::LibrariesPlaying), 1)), "",
-          "<= 30", std::isnan(rest) ? "" : rest <= 30 ? "met" : "not met");
-    printRow("resident memory idle, MiB", Figure::RssIdle, 1, false, {}, 0, false);
-    printRow("  of it shared-library pages, MiB", Figure::LibrariesIdle, 1, false, {}, 0, false);
-    printRow("first sample at the sound server, ms", Figure::FirstSound, 0, true, QStringLiteral("<= 300 ms"), 300,
-             false);
+    printLine("figure", Program, Gst, Mpg123, QStringLiteral("ratios"), "target", "");
+    for (const Row &row : Table)
+        printRow(row);
     print("  (tonvista from the click on play, the peers from their process start; the server's first byte "
           "%s ms, its first 64 kB at %s ms)\n",
           qPrintable(text(medianOf(QStringLiteral("server"), Figure::ServerFirstByte), 0)),

@@ -12,6 +12,7 @@ namespace tonvista::bench {
 namespace {
 
 constexpr int BytesPerFrame = 4; // two channels of 16 bits
+constexpr qsizetype DropoutFrames = MonitorCapture::Rate / 50; // 20 ms
 
 Clock::duration framesToDuration(qsizetype frames)
 {
@@ -86,22 +87,26 @@ void MonitorCapture::readLoop(int fd)
 void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point arrived)
 {
     const qsizetype frames = bytes / BytesPerFrame;
-    qsizetype first = -1, last = -1;
+    const std::lock_guard guard(m_lock);
+    qsizetype last = -1;
     for (qsizetype i = 0; i < frames; ++i) {
         std::int16_t left = 0, right = 0;
         std::memcpy(&left, data + i * BytesPerFrame, 2);
         std::memcpy(&right, data + i * BytesPerFrame + 2, 2);
-        if (left != 0 || right != 0) {
-            if (first < 0)
-                first = i;
-            last = i;
+        if (left == 0 && right == 0) {
+            if (m_silentFrames >= 0)
+                ++m_silentFrames;
+            continue;
         }
+        if (m_silentFrames >= DropoutFrames)
+            ++m_dropouts;
+        m_silentFrames = 0;
+        if (!m_firstSound)
+            m_firstSound = arrived - framesToDuration(frames - i);
+        last = i;
     }
-    if (first < 0)
+    if (last < 0)
         return;
-    const std::lock_guard guard(m_lock);
-    if (!m_firstSound)
-        m_firstSound = arrived - framesToDuration(frames - first);
     m_lastSound = arrived - framesToDuration(frames - last);
     m_changed.notify_all();
 }
@@ -110,6 +115,14 @@ void MonitorCapture::arm()
 {
     const std::lock_guard guard(m_lock);
     m_firstSound.reset();
+    // The silence before the next player's first sound is no dropout.
+    m_silentFrames = -1;
+}
+
+int MonitorCapture::dropouts() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_dropouts;
 }
 
 std::optional<Clock::time_point> MonitorCapture::waitForSound(Clock::duration timeout)

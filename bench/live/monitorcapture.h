@@ -33,6 +33,9 @@ public:
     // True once nothing has been heard for quiet.
     [[nodiscard]] bool waitForSilence(Clock::duration quiet, Clock::duration timeout);
     [[nodiscard]] std::optional<Clock::time_point> lastSound() const;
+    // Gaps of 20 ms or more of silence between sounds so far: a player that
+    // could not keep the server fed.
+    [[nodiscard]] int dropouts() const;
 
     static constexpr int Rate = 44100;
 
@@ -42,11 +45,13 @@ private:
 
     pid_t m_pid = -1;
     std::thread m_reader;
-    // Guards m_firstSound, m_lastSound and m_eof, which the reader writes.
+    // Guards what the reader writes: the times, the counts and m_eof.
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::optional<Clock::time_point> m_firstSound;
     std::optional<Clock::time_point> m_lastSound;
+    qsizetype m_silentFrames = -1; // since the last sound; -1 before any
+    int m_dropouts = 0;
     bool m_eof = false;
 };
 

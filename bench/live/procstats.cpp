@@ -1,6 +1,7 @@
 #include "bench/live/procstats.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -62,10 +63,31 @@ QByteArray mappingPath(const QByteArray &header)
     return fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray();
 }
 
+// A task's run time in nanoseconds (schedstat), where the kernel keeps it.
+std::optional<double> runSeconds(const QString &task)
+{
+    const std::optional<QByteArray> schedstat = readProcFile(task + u"schedstat");
+    bool ok = false;
+    const double ns = schedstat ? schedstat->split(' ').value(0).toDouble(&ok) : 0;
+    return ok ? std::optional(ns / 1e9) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<double> processCpuSeconds(pid_t pid)
 {
+    // The sum of the live threads' run times, to the nanosecond; stat counts
+    // clock ticks (also of ended threads) and serves where there is none.
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    double sum = 0;
+    bool precise = QDir(tasks).exists();
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const std::optional<double> seconds = runSeconds(tasks + tid + u'/');
+        precise = precise && seconds;
+        sum += seconds.value_or(0);
+    }
+    if (precise)
+        return sum;
     const std::optional<QByteArray> stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
     return stat ? cpuOfStatLine(*stat) : std::nullopt;
 }
@@ -77,11 +99,8 @@ std::optional<ThreadSample> threadSample(pid_t pid, pid_t tid)
     const std::optional<QByteArray> status = readProcFile(task + u"status");
     if (!stat || !status)
         return std::nullopt;
-    // schedstat's run time is in nanoseconds; stat counts clock ticks.
-    const std::optional<QByteArray> schedstat = readProcFile(task + u"schedstat");
-    bool precise = false;
-    const double runNs = schedstat ? schedstat->split(' ').value(0).toDouble(&precise) : 0;
-    const std::optional<double> cpu = precise ? std::optional(runNs / 1e9) : cpuOfStatLine(*stat);
+    const std::optional<double> precise = runSeconds(task);
+    const std::optional<double> cpu = precise ? precise : cpuOfStatLine(*stat);
     if (!cpu)
         return std::nullopt;
     return ThreadSample{*cpu, statusValue(*status, "voluntary_ctxt_switches:"),
@@ -106,6 +125,19 @@ std::optional<ResidentMemory> residentMemory(pid_t pid)
         }
     }
     return ResidentMemory{double(totalKb) / 1024.0, double(libraryKb) / 1024.0};
+}
+
+std::map<pid_t, ThreadTime> threadTimes(pid_t pid)
+{
+    std::map<pid_t, ThreadTime> times;
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const std::optional<QByteArray> name = readProcFile(tasks + tid + u"/comm");
+        const std::optional<ThreadSample> sample = threadSample(pid, pid_t(tid.toInt()));
+        if (name && sample)
+            times[pid_t(tid.toInt())] = ThreadTime{QString::fromUtf8(name->trimmed()), sample->cpuSeconds};
+    }
+    return times;
 }
 
 } // namespace tonvista::bench

@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <QString>
+
+#include <map>
 #include <optional>
 
 namespace tonvista::bench {
@@ -25,9 +28,17 @@ struct ResidentMemory
     [[nodiscard]] double restMiB() const { return totalMiB - libraryMiB; }
 };
 
-// User and system CPU seconds of a whole process, all its threads.
+// CPU seconds of a whole process, all its threads.
 [[nodiscard]] std::optional<double> processCpuSeconds(pid_t pid);
 [[nodiscard]] std::optional<ThreadSample> threadSample(pid_t pid, pid_t tid);
 [[nodiscard]] std::optional<ResidentMemory> residentMemory(pid_t pid);
+
+// Each live thread's name and CPU seconds, by thread id.
+struct ThreadTime
+{
+    QString name;
+    double cpuSeconds = 0;
+};
+[[nodiscard]] std::map<pid_t, ThreadTime> threadTimes(pid_t pid);
 
 } // namespace tonvista::bench
