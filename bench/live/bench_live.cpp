@@ -62,7 +62,7 @@ const QString Mpg123 = QStringLiteral("mpg123");
 const QString WindowTitle = QStringLiteral("Tonvista");
 const QString PlayButton = QStringLiteral("MyButton2");
 
-constexpr auto WarmUp = 1s;          // after the first sample, before the CPU window
+constexpr auto WarmUp = 2s;          // after the first sample, before the CPU window
 constexpr auto Settle = 3s;          // after the window shows, before the idle window
 constexpr auto SoundTimeout = 20s;
 constexpr auto WindowTimeout = 30s;
@@ -323,6 +323,9 @@ void Bench::runProgram(int round)
         print("  tonvista    cannot prepare %s\n", qPrintable(home));
         return;
     }
+    // Idle and playing are measured with the coarse recording (see
+    // MonitorCapture), the first sample with the fine one.
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
     QProcess player;
     player.setProgram(m_options.program);
     player.setProcessEnvironment(environment(home));
@@ -338,6 +341,8 @@ void Bench::runProgram(int round)
     }
     std::this_thread::sleep_for(Settle);
     measureIdle(pid, series);
+    if (!m_capture.record(MonitorCapture::Resolution::Fine))
+        print("  the monitor recording did not restart\n");
     m_capture.arm();
     const bool clicked = clickAt(*window, *button);
     const Clock::time_point click = Clock::now();
@@ -348,6 +353,7 @@ void Bench::runProgram(int round)
         return;
     }
     const double latency = secondsBetween(click, *sound) * 1000;
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
     series[Figure::FirstSound].push_back(latency);
     print("  tonvista    click → first sample %.0f ms\n", latency);
     measurePlaying(pid, Program, round);
@@ -372,6 +378,7 @@ void Bench::runPeer(const Peer &peer, int round)
         return;
     }
     const double latency = secondsBetween(start, *sound) * 1000;
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
     series[Figure::FirstSound].push_back(latency);
     print("  %-11s process start → first sample %.0f ms\n", qPrintable(peer.name), latency);
     measurePlaying(pid_t(player.processId()), peer.name, round);
@@ -427,7 +434,8 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> heard = m_capture.lastSound();
     const int dropouts = m_capture.dropouts() - dropoutsBefore;
-    if (!cpuBefore || !cpuAfter || !memory || !heard || end - *heard > 500ms) {
+    // The coarse recording hears a second late.
+    if (!cpuBefore || !cpuAfter || !memory || !heard || end - *heard > 2500ms) {
         print("  %-11s stopped playing during the measurement (see logs/)\n", qPrintable(name));
         return;
     }
@@ -464,6 +472,8 @@ void Bench::finish(QProcess &player)
             player.waitForFinished(5000);
         }
     }
+    if (!m_capture.record(MonitorCapture::Resolution::Fine))
+        print("  the monitor recording did not restart\n");
     if (!m_capture.waitForSilence(300ms, 5s))
         print("  the sound server did not fall silent after the player ended\n");
 }
@@ -561,7 +571,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(options->work + u"/logs");
     QDir().mkpath(options->work + u"/peer-home/run");
     MonitorCapture capture(options->monitor);
-    if (!capture.isRunning()) {
+    if (!capture.record(MonitorCapture::Resolution::Fine)) {
         std::fprintf(stderr, "cannot record the monitor %s (parec)\n", qPrintable(options->monitor));
         return 1;
     }

@@ -21,45 +21,56 @@ Clock::duration framesToDuration(qsizetype frames)
 
 } // namespace
 
-MonitorCapture::MonitorCapture(const QString &source)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return;
-    const QByteArray device = "--device=" + source.toLocal8Bit();
-    const QByteArray rate = "--rate=" + QByteArray::number(Rate);
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        // Small fragments: the time of a sample is known to about 10 ms.
-        execlp("parec", "parec", device.constData(), "--raw", "--format=s16le", "--channels=2", rate.constData(),
-               "--latency-msec=10", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    if (m_pid < 0) {
-        close(pipeFds[0]);
-        return;
-    }
-    m_reader = std::thread([this, fd = pipeFds[0]] { readLoop(fd); });
-}
+MonitorCapture::MonitorCapture(const QString &source) : m_source(source) {}
 
 MonitorCapture::~MonitorCapture()
+{
+    stop();
+}
+
+void MonitorCapture::stop()
 {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
     if (m_reader.joinable())
         m_reader.join();
 }
 
-bool MonitorCapture::isRunning() const
+bool MonitorCapture::record(Resolution resolution)
 {
-    const std::lock_guard guard(m_lock);
-    return m_pid > 0 && !m_eof;
+    stop();
+    {
+        const std::lock_guard guard(m_lock);
+        m_reads = 0;
+        m_ended = false;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    const QByteArray device = "--device=" + m_source.toLocal8Bit();
+    const QByteArray rate = "--rate=" + QByteArray::number(Rate);
+    const char *latency = resolution == Resolution::Fine ? "--latency-msec=10" : "--latency-msec=1000";
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execlp("parec", "parec", device.constData(), "--raw", "--format=s16le", "--channels=2", rate.constData(),
+               latency, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (m_pid < 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    m_reader = std::thread([this, fd = pipeFds[0]] { readLoop(fd); });
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::seconds(5), [this] { return m_reads > 0 || m_ended; })
+           && !m_ended;
 }
 
 void MonitorCapture::readLoop(int fd)
@@ -78,7 +89,7 @@ void MonitorCapture::readLoop(int fd)
     }
     close(fd);
     const std::lock_guard guard(m_lock);
-    m_eof = true;
+    m_ended = true;
     m_changed.notify_all();
 }
 
@@ -88,6 +99,8 @@ void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point a
 {
     const qsizetype frames = bytes / BytesPerFrame;
     const std::lock_guard guard(m_lock);
+    ++m_reads;
+    m_changed.notify_all();
     qsizetype last = -1;
     for (qsizetype i = 0; i < frames; ++i) {
         std::int16_t left = 0, right = 0;
@@ -105,10 +118,8 @@ void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point a
             m_firstSound = arrived - framesToDuration(frames - i);
         last = i;
     }
-    if (last < 0)
-        return;
-    m_lastSound = arrived - framesToDuration(frames - last);
-    m_changed.notify_all();
+    if (last >= 0)
+        m_lastSound = arrived - framesToDuration(frames - last);
 }
 
 void MonitorCapture::arm()
@@ -128,7 +139,7 @@ int MonitorCapture::dropouts() const
 std::optional<Clock::time_point> MonitorCapture::waitForSound(Clock::duration timeout)
 {
     std::unique_lock guard(m_lock);
-    m_changed.wait_for(guard, timeout, [this] { return m_firstSound.has_value() || m_eof; });
+    m_changed.wait_for(guard, timeout, [this] { return m_firstSound.has_value() || m_ended; });
     return m_firstSound;
 }
 
@@ -140,7 +151,7 @@ bool MonitorCapture::waitForSilence(Clock::duration quiet, Clock::duration timeo
         const Clock::time_point now = Clock::now();
         if (!m_lastSound || now - *m_lastSound >= quiet)
             return true;
-        if (now >= deadline || m_eof)
+        if (now >= deadline || m_ended)
             return false;
         // Woken by each sound; otherwise the quiet time has passed.
         m_changed.wait_until(guard, std::min(deadline, *m_lastSound + quiet));

@@ -21,12 +21,20 @@ using Clock = std::chrono::steady_clock;
 class MonitorCapture
 {
 public:
+    // Fine: 10 ms fragments, so a sample's time is known to about 10 ms; it
+    // also makes the null sink render in 10 ms steps and wake its players as
+    // often, which costs them several times their CPU: use it only while a
+    // first sample is awaited. Coarse: 1 s fragments, which leave the
+    // sink's timing to the players.
+    enum class Resolution { Fine, Coarse };
+
     explicit MonitorCapture(const QString &source);
     ~MonitorCapture();
     MonitorCapture(const MonitorCapture &) = delete;
     MonitorCapture &operator=(const MonitorCapture &) = delete;
 
-    [[nodiscard]] bool isRunning() const;
+    // Restarts the recording; true once the new one delivers.
+    [[nodiscard]] bool record(Resolution resolution);
     // Forgets the sound heard so far; waitForSound then waits for new sound.
     void arm();
     [[nodiscard]] std::optional<Clock::time_point> waitForSound(Clock::duration timeout);
@@ -40,19 +48,22 @@ public:
     static constexpr int Rate = 44100;
 
 private:
+    void stop();
     void readLoop(int fd);
     void take(const char *data, qsizetype bytes, Clock::time_point arrived);
 
+    QString m_source;
     pid_t m_pid = -1;
     std::thread m_reader;
-    // Guards what the reader writes: the times, the counts and m_eof.
+    // Guards what the reader writes: the times, the counts and m_ended.
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::optional<Clock::time_point> m_firstSound;
     std::optional<Clock::time_point> m_lastSound;
     qsizetype m_silentFrames = -1; // since the last sound; -1 before any
     int m_dropouts = 0;
-    bool m_eof = false;
+    long long m_reads = 0; // of the running recording
+    bool m_ended = false;
 };
 
 } // namespace tonvista::bench
