@@ -354,6 +354,9 @@ void Bench::runProgram(int round)
     }
     const double latency = secondsBetween(click, *sound) * 1000;
     (void)m_capture.record(MonitorCapture::Resolution::Coarse);
+    // As a user's hand leaves the button: no hover look or tooltip while
+    // playing is measured.
+    (void)movePointerAway();
     series[Figure::FirstSound].push_back(latency);
     print("  tonvista    click → first sample %.0f ms\n", latency);
     measurePlaying(pid, Program, round);

@@ -65,4 +65,15 @@ bool clickAt(const QString &window, QPoint place)
         .has_value();
 }
 
+bool movePointerAway()
+{
+    using namespace std::chrono_literals;
+    const std::optional<QString> size = runXdotool({QStringLiteral("getdisplaygeometry")}, 10s);
+    const QStringList wh = size ? size->simplified().split(u' ') : QStringList();
+    if (wh.size() != 2)
+        return false;
+    const QString right = QString::number(wh.at(0).toInt() - 1), bottom = QString::number(wh.at(1).toInt() - 1);
+    return runXdotool({QStringLiteral("mousemove"), right, bottom}, 10s).has_value();
+}
+
 } // namespace tonvista::bench

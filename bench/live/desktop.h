@@ -22,4 +22,7 @@ namespace tonvista::bench {
 // button there (XTest through xdotool); returns when the click was sent.
 [[nodiscard]] bool clickAt(const QString &window, QPoint place);
 
+// Moves the pointer to the screen's bottom-right corner, off the window.
+[[nodiscard]] bool movePointerAway();
+
 } // namespace tonvista::bench

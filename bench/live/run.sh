@@ -114,10 +114,6 @@ cat >"$ice/icecast.xml" <<EOF
   </authentication>
   <hostname>127.0.0.1</hostname>
   <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
-  <mount type="normal">
-    <mount-name>$mount</mount-name><stream-name>Tonvista Bench</stream-name><genre>Test</genre>
-    <bitrate>128</bitrate>
-  </mount>
   <paths>
     <basedir>/usr/share/icecast2</basedir><logdir>$ice/log</logdir>
     <webroot>/usr/share/icecast2/web</webroot><adminroot>/usr/share/icecast2/admin</adminroot>
@@ -131,13 +127,21 @@ pids+=($!)
 wait_for 10 port_open || fail "Icecast did not start (see --keep, icecast/)"
 
 # 128 kbps MP3 of pink noise, a different one per channel, under a 440 Hz
-# tone, encoded at real time.
+# tone, encoded at real time. The source's head is written here, since
+# ffmpeg's Icecast output cannot announce a bit rate (icy-br).
 sound="anoisesrc=color=pink:amplitude=0.2:sample_rate=44100:seed=1[l];"
 sound+="anoisesrc=color=pink:amplitude=0.2:sample_rate=44100:seed=2[r];"
 sound+="sine=frequency=440:sample_rate=44100,asplit[t1][t2];"
 sound+="[l][t1]amix=inputs=2[lm];[r][t2]amix=inputs=2[rm];[lm][rm]amerge=inputs=2[out0]"
-ffmpeg -nostdin -loglevel error -re -f lavfi -i "$sound" -c:a libmp3lame -b:a 128k \
-    -content_type audio/mpeg -f mp3 "icecast://source:$source_pw@127.0.0.1:$port$mount" >"$work/ffmpeg.log" 2>&1 &
+feed() (
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'SOURCE %s HTTP/1.0\r\nAuthorization: Basic %s\r\nContent-Type: audio/mpeg\r\n' \
+        "$mount" "$(printf 'source:%s' "$source_pw" | base64)" >&3
+    printf 'ice-name: Tonvista Bench\r\nice-genre: Test\r\nice-bitrate: 128\r\nice-public: 0\r\n\r\n' >&3
+    exec ffmpeg -nostdin -loglevel error -re -f lavfi -i "$sound" -c:a libmp3lame -b:a 128k \
+        -id3v2_version 0 -write_xing 0 -f mp3 pipe:1 >&3 2>"$work/ffmpeg.log"
+)
+feed &
 pids+=($!)
 url=http://127.0.0.1:$port$mount
 mount_up() (
