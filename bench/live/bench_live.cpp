@@ -214,6 +214,8 @@ private:
     void probeServer();
     void measureIdle(pid_t pid, Series &series);
     void measurePlaying(pid_t pid, const QString &name, int round);
+    [[nodiscard]] static QString recordWindowThread(Series &series, const ThreadSample &before,
+                                                    const ThreadSample &after, double seconds);
     void finish(QProcess &player);
     [[nodiscard]] QProcessEnvironment environment(const QString &home) const;
     void startLogged(QProcess &player, const QString &name, int round) const;
@@ -234,6 +236,7 @@ QProcessEnvironment Bench::environment(const QString &home) const
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("ICECAST_ADMIN_PASSWORD"));
     return env;
 }
 
@@ -391,20 +394,20 @@ void Bench::runPeer(const Peer &peer, int round)
 void Bench::measureIdle(pid_t pid, Series &series)
 {
     const std::optional<ThreadSample> before = threadSample(pid, pid);
-    const std::optional<double> cpuBefore = processCpuSeconds(pid);
+    const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(m_options.idleSeconds));
     const std::optional<ThreadSample> after = threadSample(pid, pid);
-    const std::optional<double> cpuAfter = processCpuSeconds(pid);
+    const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
     const std::optional<ResidentMemory> memory = residentMemory(pid);
     const double seconds = secondsBetween(start, Clock::now());
-    if (!before || !after || !cpuBefore || !cpuAfter || !memory) {
+    if (!before || !after || threadsAfter.empty() || !memory) {
         print("  tonvista    ended while idle (see logs/)\n");
         return;
     }
     const double wakeUps = double(after->voluntarySwitches - before->voluntarySwitches) / seconds;
     const double windowCpu = (after->cpuSeconds - before->cpuSeconds) * 60 / seconds;
-    const double cpu = (*cpuAfter - *cpuBefore) * 60 / seconds;
+    const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
     series[Figure::IdleWakeups].push_back(wakeUps);
     series[Figure::IdleWindowCpu].push_back(windowCpu);
     series[Figure::IdleCpu].push_back(cpu);
@@ -420,7 +423,6 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     Series &series = m_series[name];
     const bool windowThread = name == Program;
     std::this_thread::sleep_for(WarmUp);
-    const std::optional<double> cpuBefore = processCpuSeconds(pid);
     const std::optional<ThreadSample> before = threadSample(pid, pid);
     const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
     const int dropoutsBefore = m_capture.dropouts();
@@ -430,7 +432,6 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     std::this_thread::sleep_for(half);
     (void)setTitle(m_options.mount, QStringLiteral("Bench tone - round %1, second part").arg(round + 1));
     std::this_thread::sleep_for(half);
-    const std::optional<double> cpuAfter = processCpuSeconds(pid);
     const std::optional<ThreadSample> after = threadSample(pid, pid);
     const std::optional<ResidentMemory> memory = residentMemory(pid);
     const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
@@ -438,32 +439,36 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     const std::optional<Clock::time_point> heard = m_capture.lastSound();
     const int dropouts = m_capture.dropouts() - dropoutsBefore;
     // The coarse recording hears a second late.
-    if (!cpuBefore || !cpuAfter || !memory || !heard || end - *heard > 2500ms) {
+    if (threadsAfter.empty() || !memory || !heard || end - *heard > 2500ms) {
         print("  %-11s stopped playing during the measurement (see logs/)\n", qPrintable(name));
         return;
     }
     const double seconds = secondsBetween(start, end);
-    const double cpu = (*cpuAfter - *cpuBefore) * 60 / seconds;
+    const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
     series[Figure::PlayCpu].push_back(cpu);
     series[Figure::RssPlaying].push_back(memory->totalMiB);
     series[Figure::LibrariesPlaying].push_back(memory->libraryMiB);
     series[Figure::RestPlaying].push_back(memory->restMiB());
     series[Figure::Dropouts].push_back(dropouts);
-    QString windowText;
-    if (windowThread && before && after) {
-        const double windowCpu = (after->cpuSeconds - before->cpuSeconds) * 60 / seconds;
-        const double switches = double(after->voluntarySwitches + after->involuntarySwitches
-                                       - before->voluntarySwitches - before->involuntarySwitches)
-                                / seconds;
-        series[Figure::WindowCpu].push_back(windowCpu);
-        series[Figure::WindowSwitches].push_back(switches);
-        windowText = QStringLiteral(" (window thread %1 s, %2 context switches/s)")
-                         .arg(windowCpu, 0, 'f', 2)
-                         .arg(switches, 0, 'f', 0);
-    }
+    const QString windowText =
+        windowThread && before && after ? recordWindowThread(series, *before, *after, seconds) : QString();
     print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d dropouts\n",
           qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, dropouts);
     print("  %-11s threads, s CPU/min: %s\n", "", qPrintable(busiestThreads(pid, threadsBefore, threadsAfter, seconds)));
+}
+
+// The window thread's share of a playing window, recorded and as text.
+QString Bench::recordWindowThread(Series &series, const ThreadSample &before, const ThreadSample &after,
+                                  double seconds)
+{
+    const double cpu = (after.cpuSeconds - before.cpuSeconds) * 60 / seconds;
+    const long long switches = after.voluntarySwitches + after.involuntarySwitches - before.voluntarySwitches
+                               - before.involuntarySwitches;
+    series[Figure::WindowCpu].push_back(cpu);
+    series[Figure::WindowSwitches].push_back(double(switches) / seconds);
+    return QStringLiteral(" (window thread %1 s, %2 context switches/s)")
+        .arg(cpu, 0, 'f', 2)
+        .arg(double(switches) / seconds, 0, 'f', 0);
 }
 
 void Bench::finish(QProcess &player)
@@ -532,8 +537,9 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
     const QCommandLineOption monitor(QStringLiteral("monitor"), QStringLiteral("Monitor source of the null sink."),
                                      QStringLiteral("name"));
     const QCommandLineOption stream(QStringLiteral("stream"), QStringLiteral("Stream address."), QStringLiteral("url"));
-    const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Icecast admin user:password."),
-                                   QStringLiteral("credentials"));
+    const QCommandLineOption admin(QStringLiteral("admin"),
+                                   QStringLiteral("Icecast admin user; the password is in ICECAST_ADMIN_PASSWORD."),
+                                   QStringLiteral("user"));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds."), QStringLiteral("n"),
                                     QStringLiteral("3"));
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Seconds of playing measured."),
@@ -555,8 +561,8 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
     options.work = parser.value(work);
     options.monitor = parser.value(monitor);
     options.mount.stream = QUrl(parser.value(stream));
-    options.mount.admin = parser.value(admin).section(u':', 0, 0);
-    options.mount.password = parser.value(admin).section(u':', 1);
+    options.mount.admin = parser.value(admin);
+    options.mount.password = qEnvironmentVariable("ICECAST_ADMIN_PASSWORD");
     options.rounds = std::max(1, parser.value(rounds).toInt());
     options.playSeconds = std::max(4, parser.value(seconds).toInt());
     options.idleSeconds = std::max(2, parser.value(idle).toInt());

@@ -74,24 +74,6 @@ std::optional<double> runSeconds(const QString &task)
 
 } // namespace
 
-std::optional<double> processCpuSeconds(pid_t pid)
-{
-    // The sum of the live threads' run times, to the nanosecond; stat counts
-    // clock ticks (also of ended threads) and serves where there is none.
-    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
-    double sum = 0;
-    bool precise = QDir(tasks).exists();
-    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const std::optional<double> seconds = runSeconds(tasks + tid + u'/');
-        precise = precise && seconds;
-        sum += seconds.value_or(0);
-    }
-    if (precise)
-        return sum;
-    const std::optional<QByteArray> stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat ? cpuOfStatLine(*stat) : std::nullopt;
-}
-
 std::optional<ThreadSample> threadSample(pid_t pid, pid_t tid)
 {
     const QString task = QStringLiteral("/proc/%1/task/%2/").arg(pid).arg(tid);
@@ -138,6 +120,16 @@ std::map<pid_t, ThreadTime> threadTimes(pid_t pid)
             times[pid_t(tid.toInt())] = ThreadTime{QString::fromUtf8(name->trimmed()), sample->cpuSeconds};
     }
     return times;
+}
+
+double cpuBetween(const std::map<pid_t, ThreadTime> &before, const std::map<pid_t, ThreadTime> &after)
+{
+    double sum = 0;
+    for (const auto &[tid, time] : after) {
+        const auto earlier = before.find(tid);
+        sum += time.cpuSeconds - (earlier == before.end() ? 0 : earlier->second.cpuSeconds);
+    }
+    return sum;
 }
 
 } // namespace tonvista::bench

@@ -28,8 +28,6 @@ struct ResidentMemory
     [[nodiscard]] double restMiB() const { return totalMiB - libraryMiB; }
 };
 
-// CPU seconds of a whole process, all its threads.
-[[nodiscard]] std::optional<double> processCpuSeconds(pid_t pid);
 [[nodiscard]] std::optional<ThreadSample> threadSample(pid_t pid, pid_t tid);
 [[nodiscard]] std::optional<ResidentMemory> residentMemory(pid_t pid);
 
@@ -40,5 +38,10 @@ struct ThreadTime
     double cpuSeconds = 0;
 };
 [[nodiscard]] std::map<pid_t, ThreadTime> threadTimes(pid_t pid);
+
+// CPU seconds of a process between two readings: each thread's own
+// difference, so a thread that ended between them takes nothing away (its
+// last moments are lost).
+[[nodiscard]] double cpuBetween(const std::map<pid_t, ThreadTime> &before, const std::map<pid_t, ThreadTime> &after);
 
 } // namespace tonvista::bench

@@ -122,6 +122,7 @@ cat >"$ice/icecast.xml" <<EOF
   <security><chroot>0</chroot>$owner</security>
 </icecast>
 EOF
+chmod 600 "$ice/icecast.xml"
 icecast2 -c "$ice/icecast.xml" >"$ice/stdout.log" 2>&1 &
 pids+=($!)
 wait_for 10 port_open || fail "Icecast did not start (see --keep, icecast/)"
@@ -174,7 +175,8 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
 echo "peers: $(gst-launch-1.0 --version | head -1), $(mpg123 --version | head -1);" \
     "servers: $(pulseaudio --version), $(icecast2 -v)"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bin/bench_live" --program "$build/bin/tonvista" --form "$form" --home "$home" --work "$work" \
-    --monitor tonvista_bench.monitor --stream "$url" --admin "admin:$admin_pw" \
+# The admin password goes through the environment, not the command line.
+ICECAST_ADMIN_PASSWORD=$admin_pw "$build/bin/bench_live" --program "$build/bin/tonvista" --form "$form" \
+    --home "$home" --work "$work" --monitor tonvista_bench.monitor --stream "$url" --admin admin \
     --rounds "$rounds" --seconds "$seconds" --idle "$idle"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
