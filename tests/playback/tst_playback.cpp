@@ -497,7 +497,9 @@ void tst_Playback::playAgainAfterFailure()
     QFETCH(int, code);
     LoopbackServer server;
     server.route("/silent", Response("").hold());
-    server.route("/ok", icy().header("icy-name", "Geht").body(mp3(3)).hold());
+    // Enough audio to pass the start rule, so output starts while the server
+    // still sends and nothing but the test ends the stream.
+    server.route("/ok", icy().header("icy-name", "Geht").body(mp3(4)).hold());
     QVERIFY(server.start());
     QByteArray url = server.url("/missing");
     if (what == "silent")
@@ -517,11 +519,11 @@ void tst_Playback::playAgainAfterFailure()
     }
     if (what != "refused")
         QCOMPARE(server.requests().size(), 3);
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
     play(server.url("/ok"));
     waitForOutput();
     QCOMPARE(m_seen->headers->name.value_or(QString()), u"Geht"_s);
     QCOMPARE(m_seen->count(box(code)), 3);
-    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
 }
 
 void tst_Playback::streamEnds()
