@@ -2,32 +2,14 @@
 
 // MPEG audio frames in a byte stream that arrives in chunks of any size.
 
+#include "platform/audio/mpegheader.h"
+
 #include <QByteArray>
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 namespace tonvista {
-
-// What a frame header says. Version, layer and sample rate stay the same
-// from frame to frame of one stream; the bit rate, and so the length, may not.
-struct MpegFrameHeader {
-    int version = 0;    // the header's two bits: 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
-    int layer = 0;      // 1, 2 or 3
-    int sampleRate = 0; // Hz
-    int length = 0;     // bytes of the whole frame, header and CRC included
-
-    [[nodiscard]] bool sameStreamAs(const MpegFrameHeader &other) const
-    {
-        return version == other.version && layer == other.layer && sampleRate == other.sampleRate;
-    }
-};
-
-// The header in bytes[0..3]: its sync, version, layer, bit-rate and
-// sample-rate indexes must be valid. Free-format frames (bit-rate index 0)
-// carry no length and count as no frame.
-[[nodiscard]] std::optional<MpegFrameHeader> parseMpegFrameHeader(const unsigned char *bytes);
 
 // Follows the frames of a stream across chunks. Each feed() hands back the
 // chunk's frame bytes as spans in stream order, one span per frame or piece
@@ -59,7 +41,7 @@ private:
 
     std::vector<Span> m_spans;
     bool m_locked = false;
-    MpegFrameHeader m_stream;
+    audio::MpegFrameHeader m_stream;
     std::size_t m_frameLeft = 0;
     // A header cut by the chunk's end, or a frame awaiting its confirmation.
     QByteArray m_held;

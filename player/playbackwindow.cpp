@@ -21,8 +21,8 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -169,6 +169,13 @@ void PlaybackWindow::bindControls()
     }
     // The engine tells when the buffer is ready: the start timer stays off.
     setTimer(u"tmrNetRadio", false);
+    for (std::size_t i = 0; i < MeterNames.size(); ++i) {
+        m_meters[i] = w.ctl<QLabel>(MeterNames[i]);
+        if (m_meters[i])
+            m_meters[i]->installEventFilter(this);
+    }
+    m_progressBar = w.ctl<QProgressBar>(u"ProgressBar1");
+    m_progressLabel = w.ctl<QLabel>(u"lblProgress");
     if (auto *timer = w.ctl<QTimer>(u"Timer1")) {
         connect(timer, &QTimer::timeout, this, &PlaybackWindow::UpdateLevelMeters);
         timer->setTimerType(Qt::PreciseTimer);
@@ -288,9 +295,10 @@ void PlaybackWindow::PlaySelectedStation()
 void PlaybackWindow::ShowBufferFill()
 {
     const int fill = m_engine.bufferFill();
-    if (auto *bar = m_window ? m_window->ctl<QProgressBar>(u"ProgressBar1") : nullptr)
-        bar->setValue(fill);
-    setText(u"lblProgress", QString::number(fill) + u"%"_s);
+    if (m_progressBar)
+        m_progressBar->setValue(fill);
+    if (m_progressLabel)
+        m_progressLabel->setText(QString::number(fill) + u"%"_s);
 }
 
 void PlaybackWindow::UpdateLevelMeters()
@@ -299,8 +307,7 @@ void PlaybackWindow::UpdateLevelMeters()
     if (const std::optional<std::uint32_t> level = m_volume.meterLevel()) {
         const int channel = m_engine.channelKnob();
         for (std::size_t i = 0; i < bars.size(); ++i) {
-            auto *meter = m_window ? m_window->ctl<QWidget>(MeterNames[i]) : nullptr;
-            const int inner = meter ? meter->contentsRect().height() : 0;
+            const int inner = m_meters[i] ? m_meters[i]->contentsRect().height() : 0;
             const std::uint32_t side = i == 0 ? (*level & 0xFFFFu) : (*level >> 16);
             bars[i] = levelBarHeight(side, inner, channel);
         }
@@ -390,24 +397,39 @@ void PlaybackWindow::clearMeters()
 
 void PlaybackWindow::drawMeter(int index, int barHeight)
 {
-    if (m_bars[std::size_t(index)] == barHeight)
+    const int before = m_bars[std::size_t(index)];
+    if (before == barHeight)
         return; // the meter already shows it
     m_bars[std::size_t(index)] = barHeight;
-    auto *meter = m_window ? m_window->ctl<QLabel>(MeterNames[std::size_t(index)]) : nullptr;
+    QLabel *meter = m_meters[std::size_t(index)];
     if (!meter)
         return;
+    // Only the rows between the old and the new top of the bar change.
     const QRect inner = meter->contentsRect();
-    QPixmap image(inner.size());
-    image.fill(Qt::black);
-    if (barHeight > 0) {
-        const QVariant fore = meter->property("foreColor");
-        QPainter painter(&image);
-        painter.fillRect(0, inner.height() - barHeight, inner.width(), barHeight,
-                         fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour);
-    }
-    meter->setPixmap(image);
+    const int oldTop = inner.bottom() + 1 - std::clamp(before, 0, inner.height());
+    const int newTop = inner.bottom() + 1 - barHeight;
+    meter->update(QRect(inner.left(), std::min(oldTop, newTop), inner.width(), std::abs(newTop - oldTop)));
 }
 
+bool PlaybackWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return QObject::eventFilter(watched, event);
+    // A meter paints itself: black, with the bar in its fore colour from the bottom.
+    auto *meter = static_cast<QLabel *>(watched);
+    const int index = meter == m_meters[0] ? 0 : 1;
+    const QRect inner = meter->contentsRect();
+    const int bar = std::clamp(m_bars[std::size_t(index)], 0, inner.height());
+    QPainter painter(meter);
+    painter.setClipRegion(static_cast<QPaintEvent *>(event)->region());
+    painter.fillRect(meter->rect(), Qt::black);
+    if (bar > 0) {
+        const QVariant fore = meter->property("foreColor");
+        painter.fillRect(inner.left(), inner.bottom() + 1 - bar, inner.width(), bar,
+                         fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour);
+    }
+    return true;
+}
 void PlaybackWindow::setText(QStringView label, const QString &text) const
 {
     if (auto *l = m_window ? m_window->ctl<QLabel>(label) : nullptr)

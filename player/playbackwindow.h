@@ -12,6 +12,8 @@
 #include <array>
 
 class Knob;
+class QLabel;
+class QProgressBar;
 
 namespace tonvista {
 
@@ -60,6 +62,9 @@ public:
     // The bar heights last drawn, left and right, in pixels.
     [[nodiscard]] std::array<int, 2> meterBars() const { return m_bars; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void bindEngine();
     void bindVolume();
@@ -84,6 +89,10 @@ private:
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     std::array<int, 2> m_bars{-1, -1};
+    // What the 10 ms and 200 ms ticks draw on, found once.
+    std::array<QPointer<QLabel>, 2> m_meters;
+    QPointer<QProgressBar> m_progressBar;
+    QPointer<QLabel> m_progressLabel;
 };
 
 } // namespace tonvista

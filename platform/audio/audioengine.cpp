@@ -4,6 +4,7 @@
 #include "platform/audio/gstptr.h"
 #include "platform/audio/httpdownload.h"
 #include "platform/audio/icyheaders.h"
+#include "platform/audio/mpegheader.h"
 
 #include <QSettings>
 
@@ -42,6 +43,7 @@ bool succeed()
 }
 
 constexpr std::size_t MaxBandsPerStream = 8;
+constexpr std::size_t SniffBytes = 8192;
 constexpr std::size_t BlockSize = 4096;
 constexpr int BufferSeconds = 5;
 
@@ -55,6 +57,13 @@ void initLibraries()
     std::call_once(once, [] {
         gst_init(nullptr, nullptr);
         curl_global_init(CURL_GLOBAL_DEFAULT);
+        // MP3 through mpg123: decodebin would pick FFmpeg's decoder of the
+        // same rank by its name, and with it load FFmpeg's libraries.
+        if (GstPluginFeature *mpg123 = gst_registry_find_feature(gst_registry_get(), "mpg123audiodec",
+                                                                  GST_TYPE_ELEMENT_FACTORY)) {
+            gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
+            gst_object_unref(mpg123);
+        }
     });
 }
 
@@ -76,7 +85,7 @@ struct SyncEntry
 
 struct LevelEntry
 {
-    GstClockTime end; // running time at which the interval has been heard
+    std::chrono::steady_clock::time_point heard; // when the interval's end has been heard
     std::uint32_t packed;
     std::chrono::steady_clock::time_point posted;
 };
@@ -348,9 +357,17 @@ void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message
         G_GNUC_END_IGNORE_DEPRECATIONS
         if (n == 1)
             channel[1] = channel[0];
+        // When the output's clock passes the interval's end, from here: the
+        // one look at the output's clock per interval, on this thread, so
+        // that level() never has to ask the sound server.
+        const auto now = std::chrono::steady_clock::now();
+        const GstClockTime playing = gst_element_get_current_running_time(stream->pipeline);
+        const GstClockTime end = runningTime + duration;
+        const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing
+                               ? std::chrono::nanoseconds(0)
+                               : std::chrono::nanoseconds(end - playing);
         std::lock_guard lock(stream->mutex);
-        stream->levels.push_back({runningTime + duration, channel[0] | (channel[1] << 16),
-                                  std::chrono::steady_clock::now()});
+        stream->levels.push_back({now + ahead, channel[0] | (channel[1] << 16), now});
         while (stream->levels.size() > 64)
             stream->levels.pop_front();
         break;
@@ -841,6 +858,14 @@ bool AudioEngine::play(StreamHandle handle)
         return fail(ErrorCode::BadHandle);
     if (stream->playing.exchange(true))
         return succeed();
+    // MPEG audio, told by two frames in a row, needs no type finding: that
+    // would try every other format's finder first, and load FFmpeg for it,
+    // when a station's stream begins inside a frame.
+    const QByteArray start = stream->buffer.peek(SniffBytes);
+    if (firstMpegFrame(reinterpret_cast<const unsigned char *>(start.constData()), std::size_t(start.size()))) {
+        GstCapsPtr caps(gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 1, nullptr));
+        g_object_set(stream->appsrc, "caps", caps.get(), nullptr);
+    }
     if (gst_element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         stream->playing = false;
         return fail(ErrorCode::Pipeline);
@@ -993,20 +1018,17 @@ std::int64_t AudioEngine::level(StreamHandle handle) const
         fail(ErrorCode::NotPlaying);
         return -1;
     }
-    const GstClockTime now = gst_element_get_current_running_time(stream->pipeline);
     succeed();
-    if (now == GST_CLOCK_TIME_NONE)
-        return 0;
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(stream->mutex);
-    // No decoded audio for a while (the buffer ran dry): silence. The level
-    // element measures ahead of the output, so this is also the time the
+    // No audio decoded for a while (the buffer ran dry): silence. The level
+    // element measures ahead of the output, so 300 ms is also the time the
     // last measured audio takes to be heard.
-    if (stream->levels.empty()
-        || std::chrono::steady_clock::now() - stream->levels.back().posted > std::chrono::milliseconds(300))
+    if (stream->levels.empty() || now - stream->levels.back().posted > std::chrono::milliseconds(300))
         return 0;
     // The newest interval already heard; older ones are of no more use.
     std::optional<LevelEntry> heard;
-    while (!stream->levels.empty() && stream->levels.front().end <= now) {
+    while (!stream->levels.empty() && stream->levels.front().heard <= now) {
         heard = stream->levels.front();
         stream->levels.pop_front();
     }

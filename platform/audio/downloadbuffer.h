@@ -90,6 +90,13 @@ public:
         return out;
     }
 
+    // A copy of the first bytes not yet taken, at most max.
+    [[nodiscard]] QByteArray peek(std::size_t max) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_data.mid(m_read, qsizetype(std::min<std::size_t>(max, std::size_t(m_data.size() - m_read))));
+    }
+
     [[nodiscard]] bool starved() const
     {
         std::lock_guard lock(m_mutex);

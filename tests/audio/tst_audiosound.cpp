@@ -237,7 +237,8 @@ void TestAudioSound::stalledWhenBufferRunsDry()
     const StreamHandle h = startPlaying(server, "/radio");
     QVERIFY(h != 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine.isActive(h), ActiveState::Stalled, 3000);
-    QCOMPARE(m_engine.level(h), 0);
+    // Once what reached the output has been heard, the meters fall silent.
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine.level(h), 0, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) > 4000, 4000);
     QVERIFY(m_engine.stop(h));
     QCOMPARE(m_engine.isActive(h), ActiveState::Stopped);

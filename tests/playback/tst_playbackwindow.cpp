@@ -272,14 +272,14 @@ void tst_PlaybackWindow::metersRunOnlyWhilePlaying()
     QCOMPARE(meters->interval(), 10);
     auto *left = m_player->window->ctl<QLabel>(u"picVUMeter(0)");
     QTRY_VERIFY_WITH_TIMEOUT(m_player->binding->meterBars()[0] > 0, 10000);
-    const QImage image = left->pixmap().toImage();
+    const QImage image = left->grab().toImage();
     QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 1), QColor(0, 0, 255));
     QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(Qt::black));
 
     m_player->engine->StopPlayback();
     QVERIFY(!meters->isActive());
     QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{0, 0}));
-    const QImage cleared = left->pixmap().toImage();
+    const QImage cleared = left->grab().toImage();
     QCOMPARE(cleared.pixelColor(cleared.width() / 2, cleared.height() - 1), QColor(Qt::black));
 }
 

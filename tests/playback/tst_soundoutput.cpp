@@ -1,6 +1,7 @@
 // Sound comes out of the output itself: the test's own ALSA configuration
 // writes what the default device plays into a file (ALSA's file plugin on
-// the null device), and the tone a loopback station sends is found there.
+// the null device), and the tone a loopback station sends is found there,
+// decoded by the MP3 decoder alone.
 
 #include "player/playback.h"
 #include "tests/playback/engineobserver.h"
@@ -79,10 +80,11 @@ void tst_SoundOutput::toneReachesTheOutput()
     QVERIFY(!engine.startAudio().has_value());
     QVERIFY(engine.audio().setVolume(1.0f));
 
-    const QByteArray tone = testsupport::fixture("tone440.mp3");
+    // As a listener joins a station: inside a frame.
+    const QByteArray tone = testsupport::fixture("tone440.mp3").repeated(3).mid(200);
     LoopbackServer server;
     server.route("/tone", Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
-                              .body(tone.repeated(3)).rate(16000).body(tone.repeated(3)).hold());
+                              .body(tone).rate(16000).body(tone).hold());
     QVERIFY(server.start());
     int index = 0;
     engine.RadioPlay(QString::fromLatin1(server.url("/tone")), index, 100.0);
@@ -98,6 +100,14 @@ void tst_SoundOutput::toneReachesTheOutput()
     QVERIFY2(left > 6500 && left < 10000, qPrintable(QString::number(left)));
     QVERIFY2(right > 6500 && right < 10000, qPrintable(QString::number(right)));
     engine.StopPlayback();
+
+    // MPEG audio goes straight to the MP3 decoder: no type finder of another
+    // format ran, so FFmpeg's plugin was never loaded.
+    QFile maps(u"/proc/self/maps"_s);
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libgstmpg123"));
+    QVERIFY(!mapped.contains("libgstlibav"));
 }
 
 QTEST_GUILESS_MAIN(tst_SoundOutput)

@@ -245,7 +245,7 @@ void RecordingTest::frameHeader()
     QFETCH(int, length);
     QFETCH(int, sampleRate);
     const QByteArray bytes = QByteArray::fromHex(header);
-    const auto parsed = tonvista::parseMpegFrameHeader(reinterpret_cast<const unsigned char *>(bytes.constData()));
+    const auto parsed = tonvista::audio::parseMpegFrameHeader(reinterpret_cast<const unsigned char *>(bytes.constData()));
     QCOMPARE(parsed.has_value(), length > 0);
     if (parsed) {
         QCOMPARE(parsed->length, length);
