@@ -230,6 +230,15 @@ struct Database::Private {
     qint64 changedRows = 0;
     QString error;
     std::vector<Recordset *> recordsets;
+    std::vector<RowUpdate *> rowUpdates;
+
+    void closeDependents()
+    {
+        while (!recordsets.empty())
+            recordsets.back()->close();
+        while (!rowUpdates.empty())
+            rowUpdates.back()->close();
+    }
 
     bool prepare(const QString &sql, const QVariantList &params, StatementHandle *out)
     {
@@ -386,8 +395,7 @@ bool Database::createFile(const QString &path, QString *error)
 
 bool Database::closeAsSingleFile()
 {
-    while (!d->recordsets.empty())
-        d->recordsets.back()->close();
+    d->closeDependents();
     if (!d->connection || !d->writable) {
         d->error = u"database is not open for writing"_s;
         return false;
@@ -434,8 +442,7 @@ bool Database::close()
 {
     // Recordsets die with their database, as the program closes them first
     // anyway; this keeps a forgotten one from outliving the connection.
-    while (!d->recordsets.empty())
-        d->recordsets.back()->close();
+    d->closeDependents();
     if (!d->connection)
         return true;
     // A statement still pending in the connection would keep it open.
@@ -902,6 +909,109 @@ void Recordset::close()
 }
 
 QString Recordset::lastError() const
+{
+    return d->error;
+}
+
+// ---------------------------------------------------------------- RowUpdate
+
+struct RowUpdate::Private {
+    Database *database = nullptr;
+    RowUpdate *owner = nullptr;
+    StatementHandle statement;
+    int fieldCount = 0;
+    QString error;
+};
+
+RowUpdate::RowUpdate()
+    : d(std::make_unique<Private>())
+{
+    d->owner = this;
+}
+
+RowUpdate::~RowUpdate()
+{
+    close();
+}
+
+bool RowUpdate::prepare(Database &database, const QString &table, const QString &keyField, const QStringList &fields)
+{
+    close();
+    d->error.clear();
+    if (fields.isEmpty()) {
+        d->error = u"no fields to set"_s;
+        return false;
+    }
+    QStringList sets;
+    for (const QString &field : fields)
+        sets.append(quoteIdentifier(field) + u" = ?"_s);
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(quoteIdentifier(table), sets.join(u", "_s),
+                                                             quoteIdentifier(keyField));
+    // Prepared without values; run() binds them.
+    QVariantList unbound;
+    for (qsizetype i = 0; i <= fields.size(); ++i)
+        unbound.append(QVariant());
+    StatementHandle statement;
+    if (!database.d->prepare(sql, unbound, &statement)) {
+        d->error = database.d->error;
+        return false;
+    }
+    d->statement = std::move(statement);
+    d->fieldCount = int(fields.size());
+    d->database = &database;
+    database.d->rowUpdates.push_back(this);
+    return true;
+}
+
+bool RowUpdate::isPrepared() const
+{
+    return d->database != nullptr;
+}
+
+qint64 RowUpdate::run(const QVariant &key, const QVariantList &values)
+{
+    if (!d->database) {
+        d->error = u"the update is not prepared"_s;
+        return -1;
+    }
+    if (values.size() != d->fieldCount) {
+        d->error = u"the update takes %1 values, %2 given"_s.arg(d->fieldCount).arg(values.size());
+        return -1;
+    }
+    sqlite3_stmt *st = d->statement.get();
+    sqlite3 *connection = d->database->d->connection.get();
+    sqlite3_reset(st);
+    for (int i = 0; i < d->fieldCount; ++i) {
+        if (bindValue(st, i + 1, values.at(i)) != SQLITE_OK) {
+            d->error = sqliteError(connection);
+            return -1;
+        }
+    }
+    if (bindValue(st, d->fieldCount + 1, key) != SQLITE_OK) {
+        d->error = sqliteError(connection);
+        return -1;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        d->error = sqliteError(connection);
+        return -1;
+    }
+    return sqlite3_changes64(connection);
+}
+
+void RowUpdate::close()
+{
+    d->statement.reset();
+    d->fieldCount = 0;
+    if (!d->database)
+        return;
+    auto &list = d->database->d->rowUpdates;
+    list.erase(std::remove(list.begin(), list.end(), d->owner), list.end());
+    d->database = nullptr;
+}
+
+QString RowUpdate::lastError() const
 {
     return d->error;
 }

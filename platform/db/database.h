@@ -6,6 +6,7 @@
 // by name, close. Every operation reports whether it worked.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
@@ -32,6 +33,7 @@ enum class RecordsetKind {
 };
 
 class Recordset;
+class RowUpdate;
 
 class Database final
 {
@@ -67,6 +69,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class RowUpdate;
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -118,6 +121,33 @@ public:
     [[nodiscard]] bool update();
     void cancelUpdate();
 
+    void close();
+
+    [[nodiscard]] QString lastError() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// One change stored in row after row: the fields named at prepare() get
+// new values in the row whose key field holds a given value. Prepared once
+// for work that repeats one change many times (the catalogue update); it
+// closes with its database.
+class RowUpdate final
+{
+public:
+    RowUpdate();
+    ~RowUpdate();
+    RowUpdate(const RowUpdate &) = delete;
+    RowUpdate &operator=(const RowUpdate &) = delete;
+
+    [[nodiscard]] bool prepare(Database &database, const QString &table, const QString &keyField,
+                               const QStringList &fields);
+    [[nodiscard]] bool isPrepared() const;
+    // The values in the order of the fields. The number of rows changed (0:
+    // no row has that key), or -1 on failure.
+    [[nodiscard]] qint64 run(const QVariant &key, const QVariantList &values);
     void close();
 
     [[nodiscard]] QString lastError() const;

@@ -35,4 +35,7 @@ void setTimeouts(const Timeouts &timeouts);
 // True for an absolute http or https address with a host.
 [[nodiscard]] bool isWebAddress(const QString &address);
 
+// True when the network library in use can fetch https addresses.
+[[nodiscard]] bool speaksHttps();
+
 } // namespace tonvista::net
