@@ -29,6 +29,9 @@ bool g_running = false;
 bool g_cancelled = false;
 std::function<bool()> g_httpsCheck;
 
+// How often the progress count is drawn anew.
+constexpr qint64 ProgressFrameMs = 16;
+
 // Shorter texts are a failed download or an empty answer.
 constexpr qsizetype MinimumUpdateText = 100;
 
@@ -48,17 +51,23 @@ bool httpsAvailable(QWidget *owner)
     return false;
 }
 
-// The popup stays open without its timer while the update runs; shown
-// again if another caller closed it meanwhile.
-void showStatus(QWidget *mainWindow, const QString &text)
+// Lets the window messages through. The popup stays open without its
+// timer while the update runs: shown again if another caller closed it.
+void letMessagesThrough(QWidget *mainWindow)
 {
-    frmStatus &popup = frmStatus::instance();
-    popup.lblStatus()->setText(text);
     QCoreApplication::processEvents();
+    if (g_cancelled)
+        return;
     if (frmStatus *open = frmStatus::loaded(); open && !open->isVisible()) {
         open->Timer1()->stop();
         open->showModeless(mainWindow);
     }
+}
+
+void showStatus(QWidget *mainWindow, const QString &text)
+{
+    frmStatus::instance().lblStatus()->setText(text);
+    letMessagesThrough(mainWindow);
 }
 
 void closeStatus()
@@ -98,8 +107,15 @@ LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const
     const QString progress = u"\nListe einlesen %1 von "_s + QString::number(total);
     QElapsedTimer slice;
     slice.start();
+    QElapsedTimer shown;
     for (qsizetype i = 1; i <= total; ++i) {
-        showStatus(mainWindow, progress.arg(i));
+        // The count changes on the screen at its frame rate: drawing the
+        // popup for every line would cost more than storing the lines.
+        if (i == 1 || i == total || shown.elapsed() >= ProgressFrameMs) {
+            frmStatus::instance().lblStatus()->setText(progress.arg(i));
+            shown.start();
+        }
+        letMessagesThrough(mainWindow);
         if (g_cancelled)
             break;
         if (const std::optional<CatalogueStationLine> line = file.stationLine(i)) {

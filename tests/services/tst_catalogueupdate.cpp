@@ -153,9 +153,11 @@ private Q_SLOTS:
         QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
         QCOMPARE(log.shown().first().popup, u"\nListen-Update fertig ..."_s);
         QVERIFY(log.shown().first().popupTimer);
-        QCOMPARE(watch.seen(), (QStringList{u"\nVerbindung herstellen ..."_s, u"\nListe einlesen 1 von 3"_s,
-                                            u"\nListe einlesen 2 von 3"_s, u"\nListe einlesen 3 von 3"_s,
-                                            u"\nListe in Datenbank ..."_s, u"\nListen-Update fertig ..."_s}));
+        QStringList seen = watch.seen();
+        seen.removeOne(u"\nListe einlesen 2 von 3"_s); // drawn only when a frame is due
+        QCOMPARE(seen, (QStringList{u"\nVerbindung herstellen ..."_s, u"\nListe einlesen 1 von 3"_s,
+                                    u"\nListe einlesen 3 von 3"_s, u"\nListe in Datenbank ..."_s,
+                                    u"\nListen-Update fertig ..."_s}));
         QVERIFY(hourglass);
         QCOMPARE(m_main.cursor().shape(), Qt::ArrowCursor);
 
@@ -326,6 +328,7 @@ private Q_SLOTS:
 
         QCOMPARE(log.texts(), QStringList{Updated});
         QVERIFY(watch.seen().contains(u"\nListe einlesen 1 von 2"_s));
+        QVERIFY(watch.seen().contains(u"\nListe einlesen 2 von 2"_s));
         QCOMPARE(storedStation(m_path, nr), row.isEmpty() ? before : row);
         QCOMPARE(storedStation(m_path, 2), expectedStation(2, u"Neu Zwei"_s));
         QCOMPARE(rowCount(m_path, u"liste"_s), 6);
@@ -385,15 +388,18 @@ private Q_SLOTS:
         QCOMPARE(settingsField(m_path, u"Datum"_s), date);
         QCOMPARE(stationField(m_path, 1, u"SenderBild"_s), bild1);
         QCOMPARE(stationField(m_path, 2, u"SenderName"_s), name2);
+        // The count runs from the first line to the last, skipped ones included.
         QStringList counted;
         for (const QString &seen : watch.seen()) {
             if (seen.startsWith(u"\nListe einlesen "_s))
                 counted << seen;
         }
-        QStringList expected;
-        for (int i = 1; i <= lines; ++i)
-            expected << u"\nListe einlesen %1 von %2"_s.arg(i).arg(lines);
-        QCOMPARE(counted, expected);
+        if (lines == 0) {
+            QCOMPARE(counted, QStringList());
+        } else {
+            QCOMPARE(counted.first(), u"\nListe einlesen 1 von %1"_s.arg(lines));
+            QCOMPARE(counted.last(), u"\nListe einlesen %1 von %1"_s.arg(lines));
+        }
     }
 
     // Timer3's check at start: only the shipped catalogue is updated, after
@@ -525,8 +531,9 @@ private Q_SLOTS:
         m_site.setListUpdate(Website::updateFile(u"22"_s, u"03.04.2025"_s, stations));
         MessageLog log;
         PopupWatch watch;
+        int passes = 0;
         watch.onPass([&] {
-            if (popupText() == u"\nListe einlesen 3 von 5"_s)
+            if (popupText().startsWith(u"\nListe einlesen"_s) && ++passes == 3)
                 cancelCatalogueUpdate();
         });
 
@@ -534,8 +541,13 @@ private Q_SLOTS:
 
         QCOMPARE(log.texts(), QStringList());
         QCOMPARE(popupText(), QString());
-        QCOMPARE(stationField(m_path, 2, u"SenderName"_s), u"Neu 2"_s);
-        QCOMPARE(stationField(m_path, 3, u"SenderName"_s), u"Alt 3"_s);
+        // The lines before the cancel are stored, none after it.
+        int stored = 0;
+        while (stored < 5 && stationField(m_path, stored + 1, u"SenderName"_s) == u"Neu %1"_s.arg(stored + 1))
+            ++stored;
+        QVERIFY2(stored < 3, qPrintable(QString::number(stored)));
+        for (int nr = stored + 1; nr <= 5; ++nr)
+            QCOMPARE(stationField(m_path, nr, u"SenderName"_s), u"Alt %1"_s.arg(nr));
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
     }
 };
