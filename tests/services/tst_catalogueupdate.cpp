@@ -23,8 +23,6 @@ using namespace servicesfixture;
 using tonvista::testsupport::Response;
 using tonvista::testsupport::Website;
 
-Q_DECLARE_METATYPE(tonvista::testsupport::Response)
-
 namespace {
 
 const QString Sep = u"\u00b2"_s;

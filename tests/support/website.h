@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -62,3 +63,6 @@ private:
 };
 
 } // namespace tonvista::testsupport
+
+// Answers in test data tables.
+Q_DECLARE_METATYPE(tonvista::testsupport::Response)
