@@ -1,5 +1,6 @@
 #include "player/startup.h"
 
+#include "catalogue/presetbuttons.h"
 #include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
@@ -53,6 +54,8 @@ MainProgram::MainProgram(QObject *parent)
     m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_playback);
     m_volume->connectWindow();
     connectRecording();
+    m_presets = new PresetButtons(m_window.get(), m_playback.get(), this);
+    m_presets->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
     connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
 }
@@ -196,7 +199,7 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     if (auto *btnWeb = w.ctl<MyButton>(u"btnWeb"))
         btnWeb->setTag(CurrentStation.SenderLink);
 
-    // The preset buttons are loaded here once the catalogue browser exists.
+    m_presets->LoadPresetButtons();
 
     if (!startAudioEngine())
         return Outcome::Quit;

@@ -28,29 +28,50 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
+std::optional<QByteArray> downloadSecondWay(const QString &address, const std::atomic<bool> *cancel)
+{
+    QString secure = address;
+    secure.replace(u"http://"_s, u"https://"_s, Qt::CaseSensitive);
+    return net::getStatus200(secure, {net::PictureBodyCap, cancel});
+}
+
 } // namespace
 
 QByteArray DownloadText(const QString &address)
 {
-    return net::getAnyStatus(address);
+    return net::getAnyStatus(address, {net::TextBodyCap, nullptr});
+}
+
+std::optional<FetchedPicture> DownloadStationPicture(const QString &address, const std::atomic<bool> *cancel)
+{
+    QByteArray body = net::getAnyStatus(address, {net::PictureBodyCap, cancel});
+    if (body.size() >= MinimumPictureBytes)
+        return FetchedPicture{std::move(body), false};
+    if (cancel && cancel->load())
+        return std::nullopt;
+    if (std::optional<QByteArray> secure = downloadSecondWay(address, cancel))
+        return FetchedPicture{std::move(*secure), true};
+    return std::nullopt;
+}
+
+bool StoreFetchedPicture(const FetchedPicture &picture)
+{
+    // The second way saves whatever it got; the first spares an unchanged file.
+    if (picture.secondWay)
+        return writeWholeFile(PictureCacheFile(), picture.body);
+    return WriteFileIfChanged(PictureCacheFile(), picture.body);
 }
 
 bool FetchStationPicture(const QString &address)
 {
-    const QByteArray body = DownloadText(address);
-    if (body.size() < MinimumPictureBytes)
-        return DownloadPictureHttps(address);
-    return WriteFileIfChanged(PictureCacheFile(), body);
+    const std::optional<FetchedPicture> picture = DownloadStationPicture(address);
+    return picture && StoreFetchedPicture(*picture);
 }
 
 bool DownloadPictureHttps(const QString &address)
 {
-    QString secure = address;
-    secure.replace(u"http://"_s, u"https://"_s, Qt::CaseSensitive);
-    const std::optional<QByteArray> body = net::getStatus200(secure);
-    if (!body)
-        return false;
-    return writeWholeFile(PictureCacheFile(), *body);
+    const std::optional<QByteArray> body = downloadSecondWay(address, nullptr);
+    return body && writeWholeFile(PictureCacheFile(), *body);
 }
 
 bool WriteFileIfChanged(const QString &path, const QByteArray &bytes)

@@ -12,7 +12,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
@@ -64,7 +68,8 @@ const QSet<QString> &knownKinds()
     static const QSet<QString> kinds = {
         u"window"_s, u"label"_s, u"picture"_s, u"button"_s, u"togglebutton"_s, u"text"_s,
         u"dropdown"_s, u"progress"_s, u"list"_s, u"frame"_s, u"group"_s, u"checkbox"_s,
-        u"line"_s, u"shape"_s, u"timer"_s, u"knob"_s, u"imagelist"_s};
+        u"line"_s, u"shape"_s, u"timer"_s, u"knob"_s, u"imagelist"_s, u"command"_s,
+        u"textbox"_s, u"listbox"_s};
     return kinds;
 }
 
@@ -163,6 +168,64 @@ QRect twipsToPixels(const QRect &twips)
                  twipsToPixels(twips.width()), twipsToPixels(twips.height()));
 }
 
+std::optional<WindowStyle> parseWindowStyle(const ControlRow &window)
+{
+    using B = WindowStyle::Border;
+    static const QHash<QString, B> borders = {
+        {u"none"_s, B::None}, {u"fixedsingle"_s, B::FixedSingle},
+        {u"fixeddialog"_s, B::FixedDialog}, {u"sizable"_s, B::Sizable}};
+    WindowStyle style;
+    const QString border = window.value(u"border"_s, u"sizable"_s);
+    const auto it = borders.constFind(border);
+    if (it == borders.cend())
+        return std::nullopt;
+    style.border = *it;
+    style.controlBox = !window.has(u"nocontrolbox"_s);
+    style.minButton = window.has(u"minbutton"_s);
+    style.maxButton = window.has(u"maxbutton"_s);
+    style.modal = window.has(u"modal"_s);
+    return style;
+}
+
+void applyWindowStyle(QWidget *window, const WindowStyle &style, const QSize &insideSize)
+{
+    using B = WindowStyle::Border;
+    Qt::WindowFlags flags = window->windowFlags() & Qt::WindowType_Mask;
+    if (style.border == B::None) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        // Only the boxes the style names: no close box means none at all.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (style.controlBox)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    window->setWindowFlags(flags);
+    if (style.border == B::Sizable)
+        window->resize(insideSize);
+    else
+        window->setFixedSize(insideSize);
+}
+
+std::optional<QList<ListColumn>> parseListColumns(const QString &text)
+{
+    QList<ListColumn> columns;
+    for (const QString &part : text.split(u';')) {
+        const qsizetype colon = part.lastIndexOf(u':');
+        if (colon < 0)
+            return std::nullopt;
+        bool ok = false;
+        const int width = part.mid(colon + 1).toInt(&ok);
+        if (!ok || width < 0)
+            return std::nullopt;
+        columns << ListColumn{part.left(colon), width};
+    }
+    return columns;
+}
+
 std::optional<QColor> parseOleColour(const QString &text)
 {
     bool ok = false;
@@ -222,6 +285,8 @@ std::optional<WindowDefinition> parseWindowDefinition(const QString &text, QStri
         if (row.kind == u"window") {
             if (haveWindow)
                 return fail(lineNo, u"a second window row"_s);
+            if (!parseWindowStyle(row))
+                return fail(lineNo, u"unknown border "_s + row.value(u"border"_s));
             def.window = row;
             haveWindow = true;
             continue;
@@ -233,6 +298,9 @@ std::optional<WindowDefinition> parseWindowDefinition(const QString &text, QStri
         const QString parent = row.value(u"parent"_s);
         if (!parent.isEmpty() && !names.contains(parent))
             return fail(lineNo, u"unknown parent "_s + parent);
+        if (row.kind == u"list" && row.values.contains(u"columns"_s)
+            && !parseListColumns(row.value(u"columns"_s)))
+            return fail(lineNo, u"columns are text:twips;... "_s + row.value(u"columns"_s));
         names.insert(row.name);
         def.controls << row;
     }
@@ -261,6 +329,296 @@ QString resourcesFolder()
     return QCoreApplication::applicationDirPath() + u"/resources"_s;
 }
 
+namespace {
+
+// What every maker of a control needs: the row, the parent, the window's
+// font and fore colour, the pictures' folder.
+struct MakeContext {
+    const ControlRow &row;
+    QWidget *parent;
+    QWidget *form;
+    QColor labelFore;
+    const QString &resourceFolder;
+
+    [[nodiscard]] QString caption() const { return row.value(u"caption"_s); }
+    [[nodiscard]] std::optional<QColor> colour(const QString &key) const
+    {
+        return parseOleColour(row.value(key));
+    }
+    [[nodiscard]] QColor colour(const QString &key, const QColor &fallback) const
+    {
+        return colour(key).value_or(fallback);
+    }
+};
+
+void fillGround(QWidget *w, const QColor &colour)
+{
+    setRoleColour(w, QPalette::Window, colour);
+    w->setAutoFillBackground(true);
+}
+
+QWidget *makeLabel(const MakeContext &c)
+{
+    auto *l = new QLabel(c.parent);
+    if (c.row.kind == u"label") {
+        l->setText(c.caption());
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(c.row.has(u"wrap"_s));
+        l->setAlignment(parseAlignment(c.row.value(u"align"_s)));
+    } else {
+        l->setAlignment(Qt::AlignCenter);
+        l->setScaledContents(c.row.has(u"stretch"_s));
+        const QPixmap pm = loadPicture(c.resourceFolder, c.row.value(u"picture"_s));
+        if (!pm.isNull())
+            l->setPixmap(pm);
+    }
+    const QString fore = c.row.value(u"fore"_s);
+    if (fore != u"default")
+        setRoleColour(l, QPalette::WindowText, parseOleColour(fore).value_or(c.labelFore));
+    if (const auto back = c.colour(u"back"_s))
+        fillGround(l, *back);
+    return l;
+}
+
+QWidget *makeButton(const MakeContext &c)
+{
+    auto *b = new MyButton(c.parent);
+    b->setText(c.caption());
+    b->setTag(c.row.value(u"tag"_s));
+    b->setToggleMode(c.row.kind == u"togglebutton");
+    b->setTogglevalue(c.row.has(u"down"_s));
+    b->setPicture(loadPicture(c.resourceFolder, c.row.value(u"picture"_s)));
+    applyButtonColours(b, c.row);
+    return b;
+}
+
+QWidget *makeCommand(const MakeContext &c)
+{
+    auto *b = new QPushButton(c.caption(), c.parent);
+    // A plain button is pressed by a click or its key, never by Enter
+    // elsewhere in the window.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget *makeSevText(const MakeContext &c)
+{
+    const ControlRow &row = c.row;
+    auto *t = new sevText(c.parent);
+    const int defaultStyle = row.kind == u"text" ? sevText::TextField : sevText::DropDown;
+    t->setStyle(row.value(u"style"_s, QString::number(defaultStyle)).toInt());
+    t->setMultiLine(row.has(u"multiline"_s));
+    t->setEditable(row.has(u"editable"_s));
+    t->setFont(parseFont(row.value(u"font"_s), c.form->font()));
+    t->setCaption(c.caption());
+    if (row.values.contains(u"captionwidth"_s))
+        t->setCaptionWidth(twipsToPixels(row.value(u"captionwidth"_s).toInt()));
+    t->setCaptionColors(c.colour(u"captionfrom"_s, t->captionGradientStart()),
+                        c.colour(u"captionto"_s, t->captionGradientEnd()));
+    t->setCaptionForeColor(c.colour(u"captionfore"_s, t->captionForeColor()));
+    t->setUnitText(row.value(u"unit"_s));
+    t->setMaxLength(row.value(u"maxlength"_s).toInt());
+    t->setAlignment(parseAlignment(row.value(u"align"_s)));
+    t->setReadOnly(row.has(u"readonly"_s));
+    t->setSorted(row.has(u"sorted"_s));
+    t->setBackColor(c.colour(u"back"_s, oleColor(0x404040)));
+    t->setForeColor(c.colour(u"fore"_s, oleColor(0xE0E0E0)));
+    t->setBorderColor(c.colour(u"border"_s, oleColor(0xE0E0E0)));
+    t->setMarkerColor(c.colour(u"marker"_s, oleColor(0xE0E0E0)));
+    t->setText(row.value(u"text"_s));
+    return t;
+}
+
+void colourTextWidget(QWidget *w, const QColor &fore, const QColor &back)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, fore);
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::AlternateBase, back);
+    pal.setColor(QPalette::Window, back);
+    w->setPalette(pal);
+}
+
+QWidget *makeTextBox(const MakeContext &c)
+{
+    auto *e = new QLineEdit(c.parent);
+    const int maxLength = c.row.value(u"maxlength"_s).toInt();
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    e->setAlignment(parseAlignment(c.row.value(u"align"_s)));
+    e->setReadOnly(c.row.has(u"readonly"_s));
+    e->setText(c.row.value(u"text"_s));
+    colourTextWidget(e, c.colour(u"fore"_s, c.labelFore), c.colour(u"back"_s, oleColor(0xFFFFFF)));
+    return e;
+}
+
+QWidget *makeListBox(const MakeContext &c)
+{
+    auto *l = new QListWidget(c.parent);
+    l->setSortingEnabled(c.row.has(u"sorted"_s));
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    colourTextWidget(l, c.colour(u"fore"_s, c.labelFore), c.colour(u"back"_s, oleColor(0x404040)));
+    return l;
+}
+
+void addListColumns(QTreeView *v, const QList<ListColumn> &columns)
+{
+    auto *model = new QStandardItemModel(0, int(columns.size()), v);
+    for (int i = 0; i < columns.size(); ++i)
+        model->setHeaderData(i, Qt::Horizontal, columns.at(i).text);
+    v->setModel(model);
+    QHeaderView *header = v->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    for (int i = 0; i < columns.size(); ++i) {
+        header->resizeSection(i, twipsToPixels(columns.at(i).width));
+        v->setColumnHidden(i, columns.at(i).width == 0);
+    }
+}
+
+QWidget *makeList(const MakeContext &c)
+{
+    auto *v = new QTreeView(c.parent);
+    v->setRootIsDecorated(false);
+    v->setUniformRowHeights(true);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setHeaderHidden(c.row.has(u"headerhidden"_s));
+    v->setFrameShape(QFrame::NoFrame);
+    colourTextWidget(v, c.colour(u"fore"_s, c.labelFore), c.colour(u"back"_s, oleColor(0x404040)));
+    if (const auto columns = parseListColumns(c.row.value(u"columns"_s));
+        columns && c.row.values.contains(u"columns"_s))
+        addListColumns(v, *columns);
+    return v;
+}
+
+QWidget *makeProgress(const MakeContext &c)
+{
+    auto *p = new QProgressBar(c.parent);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    p->setStyleSheet(u"QProgressBar { background: #202020; border: 1px solid #707070; }"
+                     u"QProgressBar::chunk { background: #E0E0E0; }"_s);
+    return p;
+}
+
+QWidget *makeFrame(const MakeContext &c)
+{
+    auto *f = new QFrame(c.parent);
+    f->setFrameShape(QFrame::NoFrame);
+    if (c.row.kind == u"shape") {
+        const QColor back = c.colour(u"back"_s, oleColor(0x404040));
+        f->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s
+                             .arg(c.row.name, back.name()));
+        return f;
+    }
+    if (c.row.has(u"framed"_s))
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    if (const auto colour = c.colour(c.row.kind == u"line" ? u"fore"_s : u"back"_s))
+        fillGround(f, *colour);
+    return f;
+}
+
+// A caption in fore= (the window's label colour unless given) on back=.
+void colourCaptioned(QWidget *w, const MakeContext &c)
+{
+    setRoleColour(w, QPalette::WindowText, c.colour(u"fore"_s, c.labelFore));
+    if (const auto back = c.colour(u"back"_s))
+        fillGround(w, *back);
+}
+
+QWidget *makeGroup(const MakeContext &c)
+{
+    auto *g = new QGroupBox(c.caption(), c.parent);
+    colourCaptioned(g, c);
+    return g;
+}
+
+QWidget *makeCheckBox(const MakeContext &c)
+{
+    auto *box = new QCheckBox(c.caption(), c.parent);
+    colourCaptioned(box, c);
+    box->setChecked(c.row.has(u"checked"_s));
+    return box;
+}
+
+QWidget *makeWidget(const MakeContext &c)
+{
+    using Maker = QWidget *(*)(const MakeContext &);
+    static const QHash<QString, Maker> makers = {
+        {u"label"_s, makeLabel},       {u"picture"_s, makeLabel},      {u"button"_s, makeButton},
+        {u"togglebutton"_s, makeButton}, {u"command"_s, makeCommand},  {u"text"_s, makeSevText},
+        {u"dropdown"_s, makeSevText},  {u"textbox"_s, makeTextBox},    {u"listbox"_s, makeListBox},
+        {u"progress"_s, makeProgress}, {u"list"_s, makeList},          {u"frame"_s, makeFrame},
+        {u"shape"_s, makeFrame},       {u"line"_s, makeFrame},         {u"group"_s, makeGroup},
+        {u"checkbox"_s, makeCheckBox},
+    };
+    const Maker make = makers.value(c.row.kind);
+    return make ? make(c) : nullptr;
+}
+
+// What every widget takes from its row, whatever its kind.
+void applyCommon(QWidget *w, const ControlRow &row, const QWidget *form)
+{
+    w->setObjectName(row.name);
+    if (row.values.contains(u"font"_s) && !qobject_cast<sevText *>(w))
+        w->setFont(parseFont(row.value(u"font"_s), form->font()));
+    if (row.has(u"bold"_s)) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    }
+    w->setGeometry(twipsToPixels(row.twips));
+    if (row.has(u"autosize"_s)) {
+        w->setProperty("autoSize", true);
+        w->adjustSize();
+    }
+    w->setToolTip(row.value(u"tooltip"_s));
+    if (row.value(u"cursor"_s) == u"hand")
+        w->setCursor(Qt::PointingHandCursor);
+    if (row.has(u"disabled"_s))
+        w->setEnabled(false);
+    if (const auto c = parseOleColour(row.value(u"fore"_s)))
+        w->setProperty("foreColor", *c);
+    if (const auto c = parseOleColour(row.value(u"fill"_s)))
+        w->setProperty("fillColor", *c);
+    if (row.has(u"hidden"_s))
+        w->hide();
+    else
+        w->show();
+}
+
+// Rows that make no widget: timers, knob places, picture lists.
+bool buildNonWidget(QWidget *form, const ControlRow &row, const QString &resourceFolder,
+                    BuiltWindow &built)
+{
+    if (row.kind == u"timer") {
+        auto *t = new QTimer(form);
+        t->setObjectName(row.name);
+        t->setInterval(row.value(u"interval"_s).toInt());
+        if (row.has(u"running"_s))
+            t->start();
+        built.controls.insert(row.name, t);
+        return true;
+    }
+    if (row.kind == u"knob") {
+        built.knobs.insert(row.name, KnobPlace{row.name, twipsToPixels(row.twips), row.values});
+        return true;
+    }
+    if (row.kind == u"imagelist") {
+        QList<QPixmap> pictures;
+        for (const QString &file : row.value(u"pictures"_s).split(u';', Qt::SkipEmptyParts))
+            pictures << loadPicture(resourceFolder, file);
+        built.imageLists.insert(row.name, pictures);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 BuiltWindow buildWindow(QWidget *form, const WindowDefinition &definition,
                         const QString &resourceFolder)
 {
@@ -271,172 +629,25 @@ BuiltWindow buildWindow(QWidget *form, const WindowDefinition &definition,
     form->setWindowTitle(win.value(u"caption"_s));
     form->setFont(parseFont(win.value(u"font"_s), form->font()));
     form->resize(twipsToPixels(win.twips).size());
+    if (const auto back = parseOleColour(win.value(u"back"_s)))
+        fillGround(form, *back);
     built.picture = loadPicture(resourceFolder, win.value(u"picture"_s));
     built.keyColour = parseOleColour(win.value(u"key"_s)).value_or(QColor());
+    built.style = parseWindowStyle(win).value_or(WindowStyle());
 
-    const QColor labelFore = oleColor(0xE0E0E0);
+    const QColor labelFore = parseOleColour(win.value(u"fore"_s)).value_or(oleColor(0xE0E0E0));
     for (const ControlRow &row : definition.controls) {
-        const QRect px = twipsToPixels(row.twips);
+        if (buildNonWidget(form, row, resourceFolder, built))
+            continue;
         QWidget *parent = form;
         if (const QString p = row.value(u"parent"_s); !p.isEmpty())
             parent = qobject_cast<QWidget *>(built.controls.value(p));
         if (!parent)
             parent = form;
-
-        if (row.kind == u"timer") {
-            auto *t = new QTimer(form);
-            t->setObjectName(row.name);
-            t->setInterval(row.value(u"interval"_s).toInt());
-            if (row.has(u"running"_s))
-                t->start();
-            built.controls.insert(row.name, t);
-            continue;
-        }
-        if (row.kind == u"knob") {
-            KnobPlace k{row.name, px, row.values};
-            built.knobs.insert(row.name, k);
-            continue;
-        }
-        if (row.kind == u"imagelist") {
-            QList<QPixmap> pictures;
-            for (const QString &file : row.value(u"pictures"_s).split(u';', Qt::SkipEmptyParts))
-                pictures << loadPicture(resourceFolder, file);
-            built.imageLists.insert(row.name, pictures);
-            continue;
-        }
-
-        QWidget *w = nullptr;
-        const QString caption = row.value(u"caption"_s);
-        if (row.kind == u"label" || row.kind == u"picture") {
-            auto *l = new QLabel(parent);
-            if (row.kind == u"label") {
-                l->setText(caption);
-                l->setTextFormat(Qt::PlainText);
-                l->setWordWrap(row.has(u"wrap"_s));
-                l->setAlignment(parseAlignment(row.value(u"align"_s)));
-            } else {
-                l->setAlignment(Qt::AlignCenter);
-                l->setScaledContents(row.has(u"stretch"_s));
-                const QPixmap pm = loadPicture(resourceFolder, row.value(u"picture"_s));
-                if (!pm.isNull())
-                    l->setPixmap(pm);
-            }
-            const QString fore = row.value(u"fore"_s);
-            if (fore != u"default")
-                setRoleColour(l, QPalette::WindowText, parseOleColour(fore).value_or(labelFore));
-            w = l;
-        } else if (row.kind == u"button" || row.kind == u"togglebutton") {
-            auto *b = new MyButton(parent);
-            b->setText(caption);
-            b->setTag(row.value(u"tag"_s));
-            b->setToggleMode(row.kind == u"togglebutton");
-            b->setTogglevalue(row.has(u"down"_s));
-            b->setPicture(loadPicture(resourceFolder, row.value(u"picture"_s)));
-            applyButtonColours(b, row);
-            w = b;
-        } else if (row.kind == u"text" || row.kind == u"dropdown") {
-            auto *t = new sevText(parent);
-            const int defaultStyle = row.kind == u"text" ? sevText::TextField : sevText::DropDown;
-            t->setStyle(row.value(u"style"_s, QString::number(defaultStyle)).toInt());
-            t->setFont(parseFont(row.value(u"font"_s), form->font()));
-            t->setCaption(caption);
-            if (row.values.contains(u"captionwidth"_s))
-                t->setCaptionWidth(twipsToPixels(row.value(u"captionwidth"_s).toInt()));
-            t->setMaxLength(row.value(u"maxlength"_s).toInt());
-            t->setAlignment(parseAlignment(row.value(u"align"_s)));
-            t->setReadOnly(row.has(u"readonly"_s));
-            t->setSorted(row.has(u"sorted"_s));
-            t->setBackColor(parseOleColour(row.value(u"back"_s)).value_or(oleColor(0x404040)));
-            t->setForeColor(parseOleColour(row.value(u"fore"_s)).value_or(oleColor(0xE0E0E0)));
-            t->setBorderColor(parseOleColour(row.value(u"border"_s)).value_or(oleColor(0xE0E0E0)));
-            t->setMarkerColor(parseOleColour(row.value(u"marker"_s)).value_or(oleColor(0xE0E0E0)));
-            t->setText(row.value(u"text"_s));
-            w = t;
-        } else if (row.kind == u"progress") {
-            auto *p = new QProgressBar(parent);
-            p->setRange(0, 100);
-            p->setValue(0);
-            p->setTextVisible(false);
-            p->setStyleSheet(u"QProgressBar { background: #202020; border: 1px solid #707070; }"
-                             u"QProgressBar::chunk { background: #E0E0E0; }"_s);
-            w = p;
-        } else if (row.kind == u"list") {
-            auto *v = new QTreeView(parent);
-            v->setRootIsDecorated(false);
-            v->setUniformRowHeights(true);
-            v->setSelectionMode(QAbstractItemView::SingleSelection);
-            v->setSelectionBehavior(QAbstractItemView::SelectRows);
-            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            v->setHeaderHidden(row.has(u"headerhidden"_s));
-            v->setFrameShape(QFrame::NoFrame);
-            QPalette pal = v->palette();
-            const QColor fore = parseOleColour(row.value(u"fore"_s)).value_or(labelFore);
-            const QColor back = parseOleColour(row.value(u"back"_s)).value_or(oleColor(0x404040));
-            pal.setColor(QPalette::Text, fore);
-            pal.setColor(QPalette::Base, back);
-            pal.setColor(QPalette::AlternateBase, back);
-            pal.setColor(QPalette::Window, back);
-            v->setPalette(pal);
-            w = v;
-        } else if (row.kind == u"frame" || row.kind == u"shape" || row.kind == u"line") {
-            auto *f = new QFrame(parent);
-            f->setFrameShape(QFrame::NoFrame);
-            if (row.kind == u"shape") {
-                const QColor back = parseOleColour(row.value(u"back"_s)).value_or(oleColor(0x404040));
-                f->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s
-                                     .arg(row.name, back.name()));
-            } else {
-                const QString key = row.kind == u"line" ? u"fore"_s : u"back"_s;
-                if (const auto c = parseOleColour(row.value(key))) {
-                    setRoleColour(f, QPalette::Window, *c);
-                    f->setAutoFillBackground(true);
-                }
-            }
-            w = f;
-        } else if (row.kind == u"group") {
-            auto *g = new QGroupBox(caption, parent);
-            setRoleColour(g, QPalette::WindowText, labelFore);
-            w = g;
-        } else if (row.kind == u"checkbox") {
-            auto *c = new QCheckBox(caption, parent);
-            setRoleColour(c, QPalette::WindowText, labelFore);
-            w = c;
-        }
+        QWidget *w = makeWidget({row, parent, form, labelFore, resourceFolder});
         if (!w)
             continue;
-
-        w->setObjectName(row.name);
-        if (row.values.contains(u"font"_s) && !qobject_cast<sevText *>(w))
-            w->setFont(parseFont(row.value(u"font"_s), form->font()));
-        if (row.has(u"bold"_s)) {
-            QFont f = w->font();
-            f.setBold(true);
-            w->setFont(f);
-        }
-        w->setGeometry(px);
-        if (row.has(u"autosize"_s)) {
-            w->setProperty("autoSize", true);
-            w->adjustSize();
-        }
-        w->setToolTip(row.value(u"tooltip"_s));
-        if (row.value(u"cursor"_s) == u"hand")
-            w->setCursor(Qt::PointingHandCursor);
-        if (row.has(u"disabled"_s))
-            w->setEnabled(false);
-        if (row.kind == u"picture") {
-            if (const auto back = parseOleColour(row.value(u"back"_s))) {
-                setRoleColour(w, QPalette::Window, *back);
-                w->setAutoFillBackground(true);
-            }
-        }
-        if (const auto c = parseOleColour(row.value(u"fore"_s)))
-            w->setProperty("foreColor", *c);
-        if (const auto c = parseOleColour(row.value(u"fill"_s)))
-            w->setProperty("fillColor", *c);
-        if (row.has(u"hidden"_s))
-            w->hide();
-        else
-            w->show();
+        applyCommon(w, row, form);
         built.controls.insert(row.name, w);
     }
     return built;

@@ -131,7 +131,7 @@ void MyButton::paintEvent(QPaintEvent *)
     if (!caption.isEmpty()) {
         p.setPen(m_fore[idx(state)]);
         p.setFont(font());
-        p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap, caption);
     }
 }
 

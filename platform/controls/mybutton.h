@@ -9,7 +9,8 @@ namespace tonvista {
 
 // The skinned push and toggle button of the program's windows. Colours are
 // kept per state; the state shown is, by priority: disabled, pressed (held
-// down or toggled down), hover, focus, normal.
+// down or toggled down), hover, focus, normal. A caption too long for one
+// line wraps at words.
 //
 // In toggle mode a click by the user flips togglevalue() before clicked()
 // is emitted, so a handler reads the new state. Setting the value from code

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
@@ -79,11 +80,23 @@ void sevText::setStyle(int style)
 void sevText::rebuildEditor()
 {
     delete m_edit;
+    delete m_plain;
     delete m_combo;
     m_edit = nullptr;
+    m_plain = nullptr;
     m_combo = nullptr;
     QWidget *editor = nullptr;
-    if (m_style == TextField) {
+    if (m_style == TextField && m_multiLine) {
+        m_plain = new QPlainTextEdit(this);
+        m_plain->setFrameShape(QFrame::NoFrame);
+        m_plain->setTabChangesFocus(true);
+        connect(m_plain, &QPlainTextEdit::textChanged, this, [this] {
+            keepMaxLength();
+            Q_EMIT textChanged(m_plain->toPlainText());
+        });
+        m_plain->installEventFilter(this);
+        editor = m_plain;
+    } else if (m_style == TextField) {
         m_edit = new QLineEdit(this);
         m_edit->setFrame(false);
         connect(m_edit, &QLineEdit::textChanged, this, &sevText::textChanged);
@@ -127,6 +140,8 @@ QString sevText::text() const
 {
     if (m_edit)
         return m_edit->text();
+    if (m_plain)
+        return m_plain->toPlainText();
     return m_combo->currentText();
 }
 
@@ -136,6 +151,10 @@ void sevText::setText(const QString &text)
         m_edit->setText(text);
         return;
     }
+    if (m_plain) {
+        m_plain->setPlainText(text);
+        return;
+    }
     // Shows the entry of that text when there is one, else the bare text.
     const int index = m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const QSignalBlocker block(m_combo);
@@ -143,6 +162,60 @@ void sevText::setText(const QString &text)
     m_combo->setEditText(text);
     m_combo->lineEdit()->setCursorPosition(0);
     Q_EMIT textChanged(text);
+}
+
+QWidget *sevText::editor() const
+{
+    if (m_edit)
+        return m_edit;
+    if (m_plain)
+        return m_plain;
+    return m_combo;
+}
+
+QLineEdit *sevText::textLine() const
+{
+    if (m_edit)
+        return m_edit;
+    return m_combo ? m_combo->lineEdit() : nullptr;
+}
+
+void sevText::setMultiLine(bool multiLine)
+{
+    if (multiLine == m_multiLine)
+        return;
+    const QString keep = text();
+    m_multiLine = multiLine;
+    if (m_style == TextField) {
+        rebuildEditor();
+        setText(keep);
+    }
+}
+
+void sevText::setEditable(bool editable)
+{
+    m_editable = editable;
+    setReadOnly(m_readOnly);
+}
+
+void sevText::setUnitText(const QString &unit)
+{
+    m_unit = unit;
+    layoutEditor();
+    update();
+}
+
+// A field of several lines has no limit of its own: a longer text is cut.
+void sevText::keepMaxLength()
+{
+    if (!m_plain || m_maxLength <= 0)
+        return;
+    const QString t = m_plain->toPlainText();
+    if (t.size() <= m_maxLength)
+        return;
+    const QSignalBlocker block(m_plain);
+    m_plain->setPlainText(t.left(m_maxLength));
+    m_plain->moveCursor(QTextCursor::End);
 }
 
 void sevText::setCaption(const QString &caption)
@@ -177,15 +250,16 @@ void sevText::setCaptionForeColor(const QColor &colour)
 void sevText::setMaxLength(int length)
 {
     m_maxLength = qMax(0, length);
-    QLineEdit *le = m_edit ? m_edit : m_combo->lineEdit();
-    le->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    if (QLineEdit *le = textLine())
+        le->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    keepMaxLength();
 }
 
 void sevText::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
-    QLineEdit *le = m_edit ? m_edit : m_combo->lineEdit();
-    le->setAlignment(alignment);
+    if (QLineEdit *le = textLine())
+        le->setAlignment(alignment);
 }
 
 void sevText::setReadOnly(bool readOnly)
@@ -193,6 +267,10 @@ void sevText::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     if (m_edit)
         m_edit->setReadOnly(readOnly);
+    if (m_plain)
+        m_plain->setReadOnly(readOnly);
+    if (m_combo)
+        m_combo->lineEdit()->setReadOnly(readOnly || !m_editable);
 }
 
 void sevText::setForeColor(const QColor &colour)
@@ -229,9 +307,9 @@ void sevText::applyColours()
     pal.setColor(QPalette::Highlight, m_fore);
     pal.setColor(QPalette::HighlightedText, m_back);
     setPalette(pal);
-    QWidget *editor = m_edit ? static_cast<QWidget *>(m_edit) : m_combo;
-    editor->setPalette(pal);
-    editor->setAutoFillBackground(true);
+    QWidget *ed = editor();
+    ed->setPalette(pal);
+    ed->setAutoFillBackground(true);
     if (m_combo)
         m_combo->view()->setPalette(pal);
     update();
@@ -315,11 +393,22 @@ QRect sevText::fieldRect() const
     return rect().adjusted(m_caption.isEmpty() ? 0 : m_captionWidth, 0, 0, 0);
 }
 
+QRect sevText::unitRect() const
+{
+    if (m_unit.isEmpty())
+        return {};
+    const QRect field = fieldRect();
+    const int w = fontMetrics().horizontalAdvance(m_unit) + 6;
+    return QRect(field.right() - w, field.top(), w, field.height());
+}
+
 void sevText::layoutEditor()
 {
-    QWidget *editor = m_edit ? static_cast<QWidget *>(m_edit) : m_combo;
-    if (editor)
-        editor->setGeometry(fieldRect().adjusted(1, 1, -1, -1));
+    QRect r = fieldRect().adjusted(1, 1, -1, -1);
+    if (const QRect unit = unitRect(); unit.isValid())
+        r.setRight(unit.left() - 1);
+    if (QWidget *ed = editor())
+        ed->setGeometry(r);
 }
 
 void sevText::resizeEvent(QResizeEvent *)
@@ -344,6 +433,11 @@ void sevText::paintEvent(QPaintEvent *)
     }
     const QRect field = fieldRect();
     p.fillRect(field, m_back);
+    if (const QRect unit = unitRect(); unit.isValid()) {
+        p.setPen(m_fore);
+        p.setFont(font());
+        p.drawText(unit.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, m_unit);
+    }
     p.setPen(m_marker);
     p.drawRect(field.adjusted(0, 0, -1, -1));
 }
@@ -374,7 +468,7 @@ bool sevText::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
         // A drop-down list opens wherever it is clicked.
-        if (m_combo && watched == m_combo->lineEdit()) {
+        if (m_combo && watched == m_combo->lineEdit() && !m_editable) {
             if (!m_readOnly)
                 m_combo->showPopup();
             return true;

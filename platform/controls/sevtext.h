@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace tonvista {
 
@@ -22,6 +23,10 @@ namespace tonvista {
 //
 // The marker colour is drawn as the field's frame, so a box can show whether
 // it is the active one; borderColor() is the frame of the caption part.
+//
+// A text field may take several lines (multiLine), a drop-down may take typed
+// text besides its entries (editable), and any field may show a unit text at
+// its right end, outside the text.
 class sevText : public QWidget
 {
     Q_OBJECT
@@ -39,6 +44,16 @@ public:
 
     [[nodiscard]] QString text() const;
     void setText(const QString &text);
+
+    // Style 0 only: a field of several lines, wrapped at words.
+    [[nodiscard]] bool isMultiLine() const { return m_multiLine; }
+    void setMultiLine(bool multiLine);
+    // Drop-down styles only: the user may type a text too.
+    [[nodiscard]] bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    // Drawn at the field's right end, in the fore colour; none when empty.
+    [[nodiscard]] QString unitText() const { return m_unit; }
+    void setUnitText(const QString &unit);
 
     [[nodiscard]] QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
@@ -92,8 +107,10 @@ public:
     [[nodiscard]] int currentIndex() const;
     void setCurrentIndex(int index);
 
-    // The inner editor (a QLineEdit for style 0, a QComboBox otherwise).
+    // The inner editor (a QLineEdit for style 0, a QPlainTextEdit for a
+    // field of several lines, a QComboBox otherwise).
     [[nodiscard]] QLineEdit *lineEdit() const { return m_edit; }
+    [[nodiscard]] QPlainTextEdit *plainTextEdit() const { return m_plain; }
     [[nodiscard]] QComboBox *comboBox() const { return m_combo; }
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -117,6 +134,10 @@ private:
     void layoutEditor();
     void applyColours();
     [[nodiscard]] QRect fieldRect() const;
+    [[nodiscard]] QRect unitRect() const;
+    [[nodiscard]] QWidget *editor() const;
+    [[nodiscard]] QLineEdit *textLine() const;
+    void keepMaxLength();
 
     int m_style = TextField;
     QString m_caption;
@@ -128,12 +149,16 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_readOnly = false;
     bool m_sorted = false;
+    bool m_multiLine = false;
+    bool m_editable = false;
+    QString m_unit;
     QColor m_fore;
     QColor m_back;
     QColor m_border;
     QColor m_marker;
     QHash<QString, QPixmap> m_pictures;
     QLineEdit *m_edit = nullptr;
+    QPlainTextEdit *m_plain = nullptr;
     QComboBox *m_combo = nullptr;
 };
 

@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +12,7 @@ namespace {
 
 std::atomic<long> g_connectMs{15'000};
 std::atomic<long> g_stallMs{30'000};
+std::atomic<long> g_totalMs{30'000};
 
 struct EasyDeleter
 {
@@ -33,26 +33,45 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The body as it arrives, refused once it would grow past the cap.
+struct BodySink
+{
+    QByteArray body;
+    qsizetype cap = 0;
+    bool overCap = false;
+};
+
 size_t appendBody(char *data, size_t size, size_t count, void *userData)
 {
+    auto *sink = static_cast<BodySink *>(userData);
     const size_t bytes = size * count;
-    static_cast<QByteArray *>(userData)->append(data, static_cast<qsizetype>(bytes));
+    if (bytes > size_t(sink->cap - sink->body.size())) {
+        sink->overCap = true;
+        return 0; // any other count than bytes ends the transfer
+    }
+    sink->body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
-// Ends a transfer that has not moved a byte either way for the stall time;
-// curl calls this at least once a second while it waits.
-struct StallWatch
+// Ends a transfer that has not moved a byte either way for the stall time,
+// or that its caller cancelled; curl calls this at least once a second
+// while it waits.
+struct TransferWatch
 {
-    std::chrono::milliseconds limit;
+    std::chrono::milliseconds stallLimit;
+    const std::atomic<bool> *cancel = nullptr;
     std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
+
+    [[nodiscard]] bool cancelled() const { return cancel && cancel->load(); }
 };
 
-int watchStall(void *userData, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+int watchTransfer(void *userData, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
 {
-    auto *watch = static_cast<StallWatch *>(userData);
+    auto *watch = static_cast<TransferWatch *>(userData);
+    if (watch->cancelled())
+        return 1;
     const auto now = std::chrono::steady_clock::now();
     if (downNow != watch->lastDown || upNow != watch->lastUp) {
         watch->lastDown = downNow;
@@ -60,22 +79,62 @@ int watchStall(void *userData, curl_off_t, curl_off_t downNow, curl_off_t, curl_
         watch->lastMove = now;
         return 0;
     }
-    return now - watch->lastMove > watch->limit ? 1 : 0;
+    return now - watch->lastMove > watch->stallLimit ? 1 : 0;
 }
 
-enum class Way { AnyStatus, Status200 };
+enum class Way { AnyStatus, Status200, PostForm };
 
 struct Outcome
 {
     CURLcode code = CURLE_FAILED_INIT;
     long status = 0;
     QByteArray body;
+    // Over the cap or cancelled: whatever arrived does not count.
+    bool refused = false;
+
+    [[nodiscard]] bool complete() const { return code == CURLE_OK && !refused; }
 };
 
-Outcome fetch(const QString &address, Way way)
+HeaderList headerList(std::initializer_list<const char *> lines)
+{
+    curl_slist *list = nullptr;
+    for (const char *line : lines) {
+        curl_slist *grown = curl_slist_append(list, line);
+        if (!grown) {
+            curl_slist_free_all(list);
+            return {};
+        }
+        list = grown;
+    }
+    return HeaderList(list);
+}
+
+void setCommonOptions(CURL *h, const QByteArray &url, BodySink &sink, TransferWatch &watch,
+                      qsizetype maxBody)
+{
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    // A picture address comes from the catalogue on the web: never let it
+    // (or a redirect) reach local files or other kinds of service.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, g_connectMs.load());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, g_totalMs.load());
+    // A length announced over the cap fails before the body is read.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchTransfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+}
+
+Outcome transfer(const QString &address, Way way, const Limits &limits, const QByteArray &form = {})
 {
     Outcome outcome;
-    if (!isWebAddress(address))
+    if (!isWebAddress(address) || limits.maxBody < 0)
         return outcome;
     initCurlOnce();
     EasyHandle easy(curl_easy_init());
@@ -84,33 +143,35 @@ Outcome fetch(const QString &address, Way way)
     CURL *const h = easy.get();
 
     const QByteArray url = QUrl(address, QUrl::TolerantMode).toEncoded();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    // A picture address comes from the catalogue on the web: never let it
-    // (or a redirect) reach local files or other kinds of service.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, g_connectMs.load());
-    StallWatch watch{std::chrono::milliseconds(g_stallMs.load())};
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchStall);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &outcome.body);
+    BodySink sink{{}, limits.maxBody};
+    TransferWatch watch{std::chrono::milliseconds(g_stallMs.load()), limits.cancel};
+    setCommonOptions(h, url, sink, watch, limits.maxBody);
 
     HeaderList headers;
-    if (way == Way::AnyStatus) {
+    switch (way) {
+    case Way::AnyStatus:
         curl_easy_setopt(h, CURLOPT_USERAGENT, "Tonvista:INET");
         // The body must come from the server, not from a cache on the way.
-        headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-        if (headers)
-            curl_slist_append(headers.get(), "Pragma: no-cache");
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        headers = headerList({"Cache-Control: no-cache", "Pragma: no-cache"});
+        break;
+    case Way::Status200:
+        break;
+    case Way::PostForm:
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, form.constData());
+        // "Expect:" keeps curl from waiting for a "100 Continue" that a
+        // plain server never sends.
+        headers = headerList({"Content-Type: application/x-www-form-urlencoded", "Expect:"});
+        break;
     }
+    if (headers)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     outcome.code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.refused = sink.overCap || outcome.code == CURLE_FILESIZE_EXCEEDED || watch.cancelled();
+    outcome.body = outcome.refused ? QByteArray() : std::move(sink.body);
     return outcome;
 }
 
@@ -120,11 +181,13 @@ void setTimeouts(const Timeouts &value)
 {
     g_connectMs = static_cast<long>(value.connect.count());
     g_stallMs = static_cast<long>(value.stall.count());
+    g_totalMs = static_cast<long>(value.total.count());
 }
 
 Timeouts timeouts()
 {
-    return {std::chrono::milliseconds(g_connectMs.load()), std::chrono::milliseconds(g_stallMs.load())};
+    return {std::chrono::milliseconds(g_connectMs.load()), std::chrono::milliseconds(g_stallMs.load()),
+            std::chrono::milliseconds(g_totalMs.load())};
 }
 
 bool isWebAddress(const QString &address)
@@ -149,17 +212,25 @@ bool speaksHttps()
     return false;
 }
 
-QByteArray getAnyStatus(const QString &address)
+QByteArray getAnyStatus(const QString &address, const Limits &limits)
 {
-    return fetch(address, Way::AnyStatus).body;
+    return transfer(address, Way::AnyStatus, limits).body;
 }
 
-std::optional<QByteArray> getStatus200(const QString &address)
+std::optional<QByteArray> getStatus200(const QString &address, const Limits &limits)
 {
-    Outcome outcome = fetch(address, Way::Status200);
-    if (outcome.code != CURLE_OK || outcome.status != 200)
+    Outcome outcome = transfer(address, Way::Status200, limits);
+    if (!outcome.complete() || outcome.status != 200)
         return std::nullopt;
     return std::move(outcome.body);
+}
+
+std::optional<Answer> postForm(const QString &address, const QByteArray &form, const Limits &limits)
+{
+    Outcome outcome = transfer(address, Way::PostForm, limits, form);
+    if (!outcome.complete())
+        return std::nullopt;
+    return Answer{outcome.status, std::move(outcome.body)};
 }
 
 } // namespace tonvista::net

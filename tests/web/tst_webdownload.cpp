@@ -112,6 +112,9 @@ private Q_SLOTS:
         m_server.route("/to-file", Response::redirect("file://" TONVISTA_WEB_FIXTURES "/tiny.rle"));
         m_server.route("/stall-early", Response().body(filled(50, 'e')).hold());
         m_server.route("/stall-late", Response().body(filled(150, 'f')).hold());
+        m_server.route("/4mb", ok(filled(4 * 1024 * 1024, 'g')));
+        m_server.route("/4mb-and-a-byte", ok(filled(4 * 1024 * 1024 + 1, 'h')));
+        m_server.route("/5mb", ok(filled(5 * 1024 * 1024, 'i')));
     }
 
     void init()
@@ -137,6 +140,10 @@ private Q_SLOTS:
         // keeps a short body when the answer is 200.
         QTest::newRow("HTTP://, second way 200") << u"HTTP://{host}/50"_s << true << filled(50, 'd') << 2;
         QTest::newRow("HTTP://, second way 404") << u"HTTP://{host}/short404"_s << false << Previous << 2;
+        QTest::newRow("picture of 4 MB") << u"{base}/4mb"_s << true << filled(4 * 1024 * 1024, 'g') << 1;
+        // Too large for a picture in either way: the cache keeps what it had.
+        QTest::newRow("4 MB and a byte") << u"{base}/4mb-and-a-byte"_s << false << Previous << 1;
+        QTest::newRow("HTTP://, 4 MB and a byte") << u"HTTP://{host}/4mb-and-a-byte"_s << false << Previous << 2;
     }
 
     void fetchStationPicture()
@@ -294,6 +301,8 @@ private Q_SLOTS:
         QTest::newRow("404 page") << u"{base}/error"_s << ErrorPage;
         QTest::newRow("short 404 page") << u"{base}/short404"_s << QByteArray("not here");
         QTest::newRow("bytes") << u"{base}/binary"_s << allByteValues();
+        // Larger than any picture may be, well within a text's cap.
+        QTest::newRow("5 MB") << u"{base}/5mb"_s << filled(5 * 1024 * 1024, 'i');
     }
 
     void downloadText()

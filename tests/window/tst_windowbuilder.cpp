@@ -1,15 +1,29 @@
+#include "player/formdialog.h"
 #include "player/windowbuilder.h"
 
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
@@ -25,7 +39,75 @@ private Q_SLOTS:
     void oleColours_data();
     void oleColours();
     void builds();
+    void buildsDialogControls();
+    void windowStyles_data();
+    void windowStyles();
+    void dialogCentresOverItsOwner();
+    void dialogCloses_data();
+    void dialogCloses();
+    void modalDialogReturnsWhenItsButtonUnloadsIt();
 };
+
+namespace {
+
+// A dialog row as the preset, editor, memo and info windows write theirs.
+const QString DialogDefinition = uR"(window frmTest 0 0 7230 3660 caption="Test" font="Arial,8.25" back=&H404040 fore=&HE0E0E0 border=fixedsingle nocontrolbox modal
+label    Label1       120  600  6975 255  caption="Wähle bitte" font="Arial,9" back=&H404040
+list     lstvTest     120  960  6975 1695 columns="Button-Nr.:980;Sender-Name:6000;:0"
+command  btnFake      1920 3720 135  210  caption="Command2"
+listbox  lstMemo      0    15   3000 900  back=&H404040 fore=&HE0E0E0 font="Arial,9"
+textbox  txtMail      5400 2720 1500 355  back=&H404040 fore=&HE0E0E0 maxlength=50
+frame    Frame1       2640 2280 1935 735  back=&H404040 framed
+button   btnUp        120  240  375  375  parent=Frame1 tooltip="Festsender nach oben verschieben" disabled
+group    Frame2       120  120  3000 900  caption="Programm-Info" back=&H404040 fore=&HE0E0E0
+checkbox chkDirect    0    0    1215 285  caption="Direkt" checked
+text     txtName      120  120  7020 285  caption="Sender-Name:" readonly maxlength=100 captionfrom=&H000000 captionto=&H808080 captionfore=&HE0E0E0 border=&H808080
+text     txtComment   120  3720 6375 525  caption="Kommentar:" multiline maxlength=5
+text     txtBitrate   2325 1680 2220 285  caption="Bitrate:" unit=kbps maxlength=3 align=right
+dropdown cboGenre(0)  120  1320 2055 285  caption="Genre1:" style=2 editable
+dropdown cboFavorit   120  3360 2055 285  caption="Favorit:" style=2
+)"_s;
+
+struct Opened {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+};
+
+Opened writeDefinition(const QString &text)
+{
+    Opened o{std::make_unique<QTemporaryDir>(), {}};
+    o.path = o.dir->filePath(u"frmTest.form"_s);
+    QFile f(o.path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toUtf8());
+    return o;
+}
+
+// Counts its close requests and answers them as told.
+class CountingDialog final : public FormDialog
+{
+public:
+    using FormDialog::FormDialog;
+    int loads = 0;
+    bool visibleAtLoad = true;
+    int requests = 0;
+    bool allowClose = true;
+
+protected:
+    void loadStep() override
+    {
+        ++loads;
+        visibleAtLoad = isVisible();
+        FormDialog::loadStep();
+    }
+    bool closeRequest() override
+    {
+        ++requests;
+        return allowClose;
+    }
+};
+
+} // namespace
 
 void tst_WindowBuilder::rejectsBrokenRows_data()
 {
@@ -41,6 +123,11 @@ void tst_WindowBuilder::rejectsBrokenRows_data()
     QTest::newRow("name twice") << win + u"label a 0 0 15 15\nlabel a 0 0 15 15"_s << u"line 3: the name a is taken"_s;
     QTest::newRow("parent later") << win + u"label a 0 0 15 15 parent=f\nframe f 0 0 15 15"_s << u"line 2: unknown parent f"_s;
     QTest::newRow("second window") << win + win << u"line 2: a second window row"_s;
+    QTest::newRow("unknown border") << u"window w 0 0 150 150 border=thick"_s << u"line 1: unknown border thick"_s;
+    QTest::newRow("column without width")
+        << win + u"list l 0 0 15 15 columns=\"Nr.:980;Name\""_s << u"line 2: columns are text:twips;... Nr.:980;Name"_s;
+    QTest::newRow("column width not a number")
+        << win + u"list l 0 0 15 15 columns=Nr.:x"_s << u"line 2: columns are text:twips;... Nr.:x"_s;
 }
 
 void tst_WindowBuilder::rejectsBrokenRows()
@@ -191,6 +278,206 @@ void tst_WindowBuilder::builds()
     QCOMPARE(song->text(), u"Die Wiedergabe durch Klick auf den Button \"Wiedergabe\" starten"_s);
     QCOMPARE(song->font().pointSizeF(), 9.0);
     QVERIFY(qobject_cast<QLabel *>(built.controls.value(u"lblName"_s))->font().bold());
+}
+
+void tst_WindowBuilder::buildsDialogControls()
+{
+    QString why;
+    const auto def = parseWindowDefinition(DialogDefinition, &why);
+    QVERIFY2(def, qPrintable(why));
+    QWidget form;
+    const BuiltWindow built = buildWindow(&form, *def, resourcesFolder());
+    QCOMPARE(form.size(), QSize(482, 244));
+    QVERIFY(form.autoFillBackground());
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
+
+    auto *label = qobject_cast<QLabel *>(built.controls.value(u"Label1"_s));
+    QVERIFY(label->autoFillBackground());
+    QCOMPARE(label->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
+    QCOMPARE(label->font().pointSizeF(), 9.0);
+
+    // A report view: header texts, widths in pixels, the third column hidden.
+    auto *list = qobject_cast<QTreeView *>(built.controls.value(u"lstvTest"_s));
+    auto *model = qobject_cast<QStandardItemModel *>(list->model());
+    QVERIFY(model);
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Button-Nr."_s);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Sender-Name"_s);
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString());
+    QCOMPARE(list->header()->sectionSize(0), 65);
+    QCOMPARE(list->header()->sectionSize(1), 400);
+    QVERIFY(list->isColumnHidden(2) && !list->isColumnHidden(1));
+    QVERIFY(!list->isHeaderHidden());
+
+    auto *fake = qobject_cast<QPushButton *>(built.controls.value(u"btnFake"_s));
+    QCOMPARE(fake->text(), u"Command2"_s);
+    QVERIFY(!fake->autoDefault());
+    QCOMPARE(fake->geometry(), QRect(128, 248, 9, 14));
+
+    auto *memo = qobject_cast<QListWidget *>(built.controls.value(u"lstMemo"_s));
+    QCOMPARE(memo->palette().color(QPalette::Base), QColor(0x40, 0x40, 0x40));
+    QCOMPARE(memo->palette().color(QPalette::Text), QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(qobject_cast<QLineEdit *>(built.controls.value(u"txtMail"_s))->maxLength(), 50);
+
+    auto *frame = qobject_cast<QFrame *>(built.controls.value(u"Frame1"_s));
+    QCOMPARE(frame->frameShape(), QFrame::Box);
+    auto *up = qobject_cast<MyButton *>(built.controls.value(u"btnUp"_s));
+    QCOMPARE(up->parentWidget(), frame);
+    QCOMPARE(up->geometry(), QRect(8, 16, 25, 25));
+    QVERIFY(!up->isEnabled());
+    QCOMPARE(qobject_cast<QGroupBox *>(built.controls.value(u"Frame2"_s))->palette().color(QPalette::WindowText),
+             QColor(0xE0, 0xE0, 0xE0));
+    QVERIFY(qobject_cast<QCheckBox *>(built.controls.value(u"chkDirect"_s))->isChecked());
+
+    auto *name = qobject_cast<sevText *>(built.controls.value(u"txtName"_s));
+    QCOMPARE(name->captionGradientStart(), QColor(Qt::black));
+    QCOMPARE(name->captionGradientEnd(), QColor(0x80, 0x80, 0x80));
+    QCOMPARE(name->borderColor(), QColor(0x80, 0x80, 0x80));
+    QVERIFY(name->isReadOnly());
+
+    // Several lines, held to the maximum length also when typed.
+    auto *comment = qobject_cast<sevText *>(built.controls.value(u"txtComment"_s));
+    QVERIFY(comment->isMultiLine() && comment->plainTextEdit() && !comment->lineEdit());
+    QTest::keyClicks(comment->plainTextEdit(), u"abcdefg"_s);
+    QCOMPARE(comment->text(), u"abcde"_s);
+    comment->setText(u"a\nb"_s);
+    QCOMPARE(comment->text(), u"a\nb"_s);
+
+    // The unit text takes the field's right end, outside the text.
+    auto *bitrate = qobject_cast<sevText *>(built.controls.value(u"txtBitrate"_s));
+    QCOMPARE(bitrate->unitText(), u"kbps"_s);
+    QVERIFY(bitrate->lineEdit()->geometry().right() < bitrate->width() - 20);
+
+    // An editable drop-down takes typed text; a plain one does not.
+    auto *genre = qobject_cast<sevText *>(built.controls.value(u"cboGenre(0)"_s));
+    auto *favourite = qobject_cast<sevText *>(built.controls.value(u"cboFavorit"_s));
+    genre->addItem(u"Pop"_s);
+    favourite->addItem(u"ja"_s);
+    QTest::keyClicks(genre->comboBox()->lineEdit(), u"Jazz"_s);
+    QTest::keyClicks(favourite->comboBox()->lineEdit(), u"Jazz"_s);
+    QCOMPARE(genre->text(), u"Jazz"_s);
+    QCOMPARE(favourite->text(), QString());
+}
+
+void tst_WindowBuilder::windowStyles_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<bool>("minBox");
+    QTest::addColumn<bool>("maxBox");
+    QTest::addColumn<bool>("frameless");
+    QTest::newRow("preset window") << u"border=fixedsingle nocontrolbox"_s << true << false << false << false << false;
+    QTest::newRow("editor") << u"border=fixedsingle"_s << true << true << false << false << false;
+    QTest::newRow("dialog frame") << u"border=fixeddialog"_s << true << true << false << false << false;
+    QTest::newRow("all boxes") << u"minbutton maxbutton"_s << false << true << true << true << false;
+    QTest::newRow("no border") << u"border=none"_s << true << false << false << false << true;
+}
+
+void tst_WindowBuilder::windowStyles()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, fixed);
+    QFETCH(bool, closeBox);
+    QFETCH(bool, minBox);
+    QFETCH(bool, maxBox);
+    QFETCH(bool, frameless);
+    const Opened o = writeDefinition(u"window frmTest 0 0 3000 1500 "_s + keys + u'\n');
+    FormDialog dialog(u"frmTest"_s, nullptr, o.path);
+    QVERIFY2(dialog.definitionError().isEmpty(), qPrintable(dialog.definitionError()));
+    const Qt::WindowFlags f = dialog.windowFlags();
+    QCOMPARE(dialog.size(), QSize(200, 100));
+    QCOMPARE(dialog.minimumSize() == dialog.maximumSize(), fixed);
+    QCOMPARE(f.testFlag(Qt::WindowCloseButtonHint), closeBox);
+    QCOMPARE(f.testFlag(Qt::WindowSystemMenuHint), closeBox);
+    QCOMPARE(f.testFlag(Qt::WindowMinimizeButtonHint), minBox);
+    QCOMPARE(f.testFlag(Qt::WindowMaximizeButtonHint), maxBox);
+    QCOMPARE(f.testFlag(Qt::FramelessWindowHint), frameless);
+    QCOMPARE(dialog.windowStyle().controlBox, !keys.contains(u"nocontrolbox"_s));
+}
+
+void tst_WindowBuilder::dialogCentresOverItsOwner()
+{
+    QWidget owner(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    owner.setGeometry(100, 50, 762, 665);
+    const Opened o = writeDefinition(DialogDefinition);
+    CountingDialog dialog(u"frmTest"_s, &owner, o.path);
+    QCOMPARE(dialog.parentWidget(), &owner);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.unload(); });
+    dialog.showAsDefined();
+    QCOMPARE(dialog.loads, 1);
+    QVERIFY(!dialog.visibleAtLoad);
+    // 100 + 762 / 2 - 482 / 2 and 50 + 665 / 2 - 244 / 2, in whole pixels.
+    QCOMPARE(dialog.pos(), QPoint(240, 260));
+
+    // Near the screen's edge it still centres over the owner.
+    owner.move(-300, 0);
+    CountingDialog again(u"frmTest"_s, &owner, o.path);
+    again.centreOverOwner();
+    QCOMPARE(again.pos(), QPoint(-160, 210));
+}
+
+void tst_WindowBuilder::dialogCloses_data()
+{
+    QTest::addColumn<bool>("controlBox");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("no box: Escape") << false << u"escape"_s << true << false << 0;
+    QTest::newRow("no box: window manager") << false << u"close"_s << true << false << 0;
+    QTest::newRow("no box: own button") << false << u"unload"_s << true << true << 1;
+    QTest::newRow("no box: own button, refused") << false << u"unload"_s << false << false << 1;
+    QTest::newRow("box: Escape") << true << u"escape"_s << true << true << 1;
+    QTest::newRow("box: window manager") << true << u"close"_s << true << true << 1;
+    QTest::newRow("box: window manager, refused") << true << u"close"_s << false << false << 1;
+}
+
+void tst_WindowBuilder::dialogCloses()
+{
+    QFETCH(bool, controlBox);
+    QFETCH(QString, way);
+    QFETCH(bool, allow);
+    QFETCH(bool, closed);
+    QFETCH(int, requests);
+    const Opened o = writeDefinition(u"window frmTest 0 0 3000 1500 border=fixedsingle "_s
+                                     + (controlBox ? QString() : u"nocontrolbox"_s) + u'\n');
+    QWidget owner;
+    CountingDialog dialog(u"frmTest"_s, &owner, o.path);
+    dialog.allowClose = allow;
+    QSignalSpy unloaded(&dialog, &FormDialog::unloaded);
+    dialog.showModeless();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (way == u"escape")
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else if (way == u"close")
+        dialog.close();
+    else
+        dialog.unload();
+    QCOMPARE(!dialog.isVisible(), closed);
+    QCOMPARE(unloaded.size(), closed ? 1 : 0);
+    QCOMPARE(dialog.requests, requests);
+}
+
+void tst_WindowBuilder::modalDialogReturnsWhenItsButtonUnloadsIt()
+{
+    QWidget owner;
+    const Opened o = writeDefinition(DialogDefinition);
+    CountingDialog dialog(u"frmTest"_s, &owner, o.path);
+    auto *fake = dialog.ctl<QPushButton>(u"btnFake");
+    QVERIFY(fake);
+    connect(fake, &QPushButton::clicked, &dialog, [&dialog] { dialog.unload(); });
+    bool wasModal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        wasModal = QApplication::activeModalWidget() == &dialog;
+        QTest::keyClick(&dialog, Qt::Key_Escape); // no control box: stays
+        if (dialog.isVisible())
+            fake->click();
+    });
+    dialog.showModal();
+    QVERIFY(wasModal);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.requests, 1);
 }
 
 QTEST_MAIN(tst_WindowBuilder)
