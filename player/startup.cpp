@@ -1,6 +1,7 @@
 #include "player/startup.h"
 
 #include "catalogue/presetbuttons.h"
+#include "services/webservices.h"
 #include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
@@ -56,6 +57,8 @@ MainProgram::MainProgram(QObject *parent)
     connectRecording();
     m_presets = new PresetButtons(m_window.get(), m_playback.get(), this);
     m_presets->connectWindow();
+    m_services = new WebServices(m_window.get(), this);
+    m_services->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
     connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
 }
@@ -245,6 +248,7 @@ void MainProgram::ShutDownMainWindow()
     m_playback->shutDown();
     m_engineStarted = false;
     m_window->closeBackdrop();
+    m_services->shutDown();
     if (frmBilder::isLoaded())
         frmBilder::unload();
     if (frmStatus *status = frmStatus::loaded())

@@ -17,6 +17,7 @@ class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
 class PresetButtons;
+class WebServices;
 class StationList;
 class VolumeControl;
 
@@ -69,6 +70,7 @@ private:
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
     PresetButtons *m_presets = nullptr;
+    WebServices *m_services = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;
 };

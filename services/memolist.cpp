@@ -1,6 +1,9 @@
 #include "services/memolist.h"
 
+#include "platform/net/httpget.h"
 #include "player/database.h"
+#include "player/paths.h"
+#include "services/servicesettings.h"
 #include "services/urlutility.h"
 
 using namespace Qt::StringLiterals;
@@ -89,6 +92,14 @@ QByteArray MemoPostBody(const QString &accessCode, const QString &emailAddress, 
     return (u"sZugang="_s + encode.encodeURL_UTF8(accessCode) + u"&sMail="_s + encode.encodeURL_UTF8(emailAddress)
             + u"&sAnfrage="_s + encode.encodeURL_UTF8(request))
         .toLatin1();
+}
+
+bool SendMemoList(const QString &emailAddress, const QString &memoText)
+{
+    const std::optional<net::Answer> answer =
+        net::postForm(productServiceBase() + u"/sendeMerkzettel.php"_s,
+                      MemoPostBody(mailServiceAccessCode(), emailAddress, memoText));
+    return answer && answer->status == 200 && answer->body == "OK";
 }
 
 } // namespace tonvista

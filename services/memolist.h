@@ -37,4 +37,10 @@ namespace tonvista {
 [[nodiscard]] QByteArray MemoPostBody(const QString &accessCode, const QString &emailAddress,
                                       const QString &memoText);
 
+// POSTs the memo text to the product site's mailing service
+// "/sendeMerkzettel.php" with the access code of the settings. True only
+// when the service answered status 200 with exactly "OK". Blocks until the
+// answer or the network time-out.
+[[nodiscard]] bool SendMemoList(const QString &emailAddress, const QString &memoText);
+
 } // namespace tonvista

@@ -9,10 +9,16 @@
 #include "player/frmstatus.h"
 #include "tests/db/catalogueFixture.h"
 
-#include <QCoreApplication>
+#include <QTest>
+
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QList>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include <functional>
 
 namespace servicesfixture {
 
@@ -133,6 +139,54 @@ inline QString settingsField(const QString &path, const QString &name)
 inline int rowCount(const QString &path, const QString &table)
 {
     return field(path, u"SELECT count(*) AS n FROM "_s + table, {}, u"n"_s).toInt();
+}
+
+
+// The running program's working catalogue in the test's own HOME.
+inline QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tonvista/"_s;
+}
+
+inline QString cataloguePath()
+{
+    return dataFolder() + u"list.tvl"_s;
+}
+
+// Three stations (1 Alpha, 2 Beta, 4 Delta, the one a first start selects)
+// and the settings row's fields as given (an invalid QVariant stores Null).
+inline void makeWorkingCatalogue(const QVariantMap &settings = {})
+{
+    QDir(dataFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(dataFolder()));
+    fixture::makeCatalogue(cataloguePath(), {fixture::station(1, u"Alpha"_s), fixture::station(2, u"Beta"_s),
+                                             fixture::station(4, u"Delta"_s)});
+    tonvista::db::Database db;
+    QVERIFY(db.open(cataloguePath(), tonvista::db::Sharing::Exclusive, tonvista::db::Access::Writable));
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        QVERIFY2(db.execute(u"UPDATE einstellungen SET %1 = ?"_s.arg(it.key()), {it.value()}),
+                 qPrintable(db.lastError()));
+    QVERIFY(db.close());
+}
+
+// Runs body on the modal window that trigger opens (from within its event
+// loop) and closes the window afterwards if body left it open.
+template<class Dialog>
+bool withModal(const std::function<void()> &trigger, const std::function<void(Dialog &)> &body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ran = true;
+        (void)QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); });
+        body(*dialog);
+        if (dialog->isVisible())
+            dialog->unload();
+    });
+    trigger();
+    return ran;
 }
 
 } // namespace servicesfixture
