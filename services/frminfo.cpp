@@ -68,11 +68,25 @@ void frmInfo::mouseMoveEvent(QMouseEvent *event)
 bool frmInfo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_credit) {
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        switch (event->type()) {
+        case QEvent::Enter:
             setCreditColour(oleColor(0x00FF00));
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            (void)openAddress(authorPageAddress());
+            break;
+        case QEvent::MouseMove:
+            // Not passed on to the window's background, which resets it.
+            setCreditColour(oleColor(0x00FF00));
+            return true;
+        case QEvent::MouseButtonPress:
+            return true; // so that the release comes here too
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && m_credit->rect().contains(mouse->position().toPoint()))
+                (void)openAddress(authorPageAddress());
+            return true;
+        }
+        default:
+            break;
+        }
     }
     return FormDialog::eventFilter(watched, event);
 }
