@@ -1,7 +1,9 @@
 #include "services/webservices.h"
 
 #include "platform/controls/mybutton.h"
+#include "player/database.h"
 #include "player/frmnetradio.h"
+#include "services/faultreport.h"
 #include "services/catalogueupdate.h"
 #include "services/frminfo.h"
 #include "services/frmmerkzettel.h"
@@ -51,6 +53,11 @@ void WebServices::connectWindow()
         if (auto *song = w->ctl<QLabel>(u"lblSong"))
             RememberTitle(w, song->text(), button);
     });
+}
+
+void WebServices::reportCurrentStation()
+{
+    ReportFaultyStation(CurrentStation, m_window);
 }
 
 void WebServices::shutDown()

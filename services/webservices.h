@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] VersionCheck *versionCheck() const { return m_versionCheck; }
 
+    // The context menu's "Markierten Radiosender als fehlerhaft melden".
+    void reportCurrentStation();
+
 private:
     QPointer<frmNetRadio> m_window;
     VersionCheck *m_versionCheck = nullptr;
