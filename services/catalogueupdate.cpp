@@ -91,7 +91,7 @@ public:
 
 enum class LinesResult { Stored, Failed, Cancelled };
 
-// Steps 9 and 10: every station line in file order, committed in slices
+// Every station line in file order, committed in slices
 // of at most UpdateCommitSliceMs, the window messages through before each.
 LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const CatalogueUpdateFile &file)
 {

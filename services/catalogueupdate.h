@@ -29,7 +29,7 @@ enum class UpdateOutcome {
 [[nodiscard]] bool UpdateStationList(QWidget *mainWindow);
 [[nodiscard]] UpdateOutcome UpdateStationListOutcome(QWidget *mainWindow);
 
-// Steps 6 on of the update, for a text already downloaded: reads it,
+// The update after its download, for a text already in memory: reads it,
 // stores its lines and the revision and refills the station list, with the
 // popup's progress and every message. storedRevision is the installed one.
 [[nodiscard]] UpdateOutcome UpdateStationListFromText(QWidget *mainWindow, const QString &text,
