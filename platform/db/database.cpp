@@ -984,10 +984,19 @@ bool RowUpdate::prepare(Database &database, const QString &table, const QString 
         return false;
     }
     QStringList sets;
-    for (const QString &field : fields)
-        sets.append(quoteIdentifier(field) + u" = ?"_s);
-    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(quoteIdentifier(table), sets.join(u", "_s),
-                                                             quoteIdentifier(keyField));
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        sets.append(quoteIdentifier(fields.at(i)) + u" = ?"_s + QString::number(i + 1));
+    // A name written here gets its key in the same statement, so the key
+    // trigger finds nothing left to do.
+    const auto named = std::find_if(fields.cbegin(), fields.cend(), [](const QString &field) {
+        return field.compare(u"SenderName"_s, Qt::CaseInsensitive) == 0;
+    });
+    const qsizetype name = named == fields.cend() ? -1 : qsizetype(named - fields.cbegin());
+    if (database.d->sortKey && table.compare(u"liste"_s, Qt::CaseInsensitive) == 0 && name >= 0)
+        sets.append(u"SortKey = german_key(?"_s + QString::number(name + 1) + u')');
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?%4"_s.arg(quoteIdentifier(table), sets.join(u", "_s),
+                                                               quoteIdentifier(keyField))
+                            .arg(fields.size() + 1);
     // Prepared without values; run() binds them.
     QVariantList unbound;
     for (qsizetype i = 0; i <= fields.size(); ++i)

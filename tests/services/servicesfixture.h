@@ -51,7 +51,16 @@ public:
             return answer;
         });
     }
-    ~MessageLog() { tonvista::shell::setMessageHandler({}); }
+    ~MessageLog() { answerUnexpected(); }
+
+    // A box nobody waits for would block the test: answered and noted.
+    static void answerUnexpected()
+    {
+        tonvista::shell::setMessageHandler([](const tonvista::shell::MessageRequest &r) {
+            qWarning("unexpected message box: %s", qPrintable(r.text));
+            return tonvista::shell::MessageResult::Ok;
+        });
+    }
     MessageLog(const MessageLog &) = delete;
     MessageLog &operator=(const MessageLog &) = delete;
 

@@ -87,6 +87,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        MessageLog::answerUnexpected();
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
         QVERIFY(m_dir.isValid());
@@ -184,6 +185,28 @@ private Q_SLOTS:
         QVERIFY(popup && popup->isVisible() && popup->Timer1()->isActive());
         QCOMPARE(popup->Timer1()->interval(), 4000);
         QCOMPARE(popup->Timer1()->remainingTime() > 0, true);
+    }
+
+    // Renamed stations take their place in the list's German order: the
+    // key of every name written is written with it.
+    void listOrderFollowsTheNewNames()
+    {
+        m_site.setListUpdate(Website::updateFile(u"18"_s, u"01.02.2025"_s,
+                                                 {stationLine(1, u"Zebra"_s).split(Sep),
+                                                  stationLine(5, u"\u00c4rger"_s).split(Sep),
+                                                  stationLine(3, u"alt 3b"_s).split(Sep)}));
+        MessageLog log;
+        QVERIFY(UpdateStationList(&m_main));
+        QCOMPARE(log.texts(), QStringList{Updated});
+        QStringList names;
+        const StationListModel *model = stationList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->text(row, StationListModel::NameColumn);
+        QCOMPARE(names, (QStringList{u"Alt 2"_s, u"alt 3b"_s, u"Alt 4"_s, u"\u00c4rger"_s, u"Mein Sender"_s,
+                                     u"Zebra"_s}));
+        QCOMPARE(field(m_path, u"SELECT count(*) AS n FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s, {},
+                       u"n"_s),
+                 u"0"_s);
     }
 
     // Every way the update ends early: what the user sees, the popup at that

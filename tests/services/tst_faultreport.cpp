@@ -57,6 +57,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        MessageLog::answerUnexpected();
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(u"list.tvl"_s);
         fixture::makeCatalogue(m_path, {fixture::station(12, u"Radio"_s)});

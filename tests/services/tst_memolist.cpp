@@ -107,6 +107,9 @@ private:
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         window().move(100, 50);
+        // The checks at start are another test's.
+        window().ctl<QTimer>(u"Timer3")->stop();
+        window().ctl<QTimer>(u"tmrUpdate")->stop();
     }
 
     // The title as the playback engine shows it, then a click on it. The
@@ -131,6 +134,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        MessageLog::answerUnexpected();
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
         net::setTimeouts({2s, 2s, 5s});

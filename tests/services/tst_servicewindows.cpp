@@ -84,6 +84,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        MessageLog::answerUnexpected();
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
         net::setTimeouts({2s, 2s, 5s});
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QCOMPARE(timer(u"Timer3")->isActive(), running);
         QCOMPARE(timer(u"tmrUpdate")->isActive(), running);
         QCOMPARE(timer(u"tmrUpdate")->interval(), 60000);
+        timer(u"Timer3")->stop();
     }
 
     // Two seconds after a start with the shipped catalogue the update runs
