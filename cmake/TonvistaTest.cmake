@@ -3,6 +3,9 @@
 # Every test runs with a HOME of its own: a fresh documents folder, settings
 # file, runtime folder and an ALSA configuration whose default device is the
 # null device, so the real audio output path runs on machines without sound.
+# No proxy variable of the caller's environment reaches a test: loopback
+# requests go straight to the loopback server (the test of the system's
+# proxy sets its own).
 # Widget tests use the offscreen platform unless X11 is given (then the test
 # needs a display and runs under Xvfb through tools/xvfb-test.sh).
 #
@@ -38,6 +41,9 @@ file(WRITE ${TONVISTA_TEST_ENV_DIR}/fonts.conf [=[
 </fontconfig>
 ]=])
 
+set(TONVISTA_PROXY_VARIABLES http_proxy https_proxy ftp_proxy all_proxy no_proxy
+    HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY NO_PROXY)
+
 function(tonvista_add_test)
     cmake_parse_arguments(T "X11" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -55,16 +61,23 @@ function(tonvista_add_test)
         "TONVISTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "TONVISTA_BIN_DIR=${TONVISTA_BIN_DIR}"
         ${T_ENV})
+    set(unset_args)
+    set(unset_mods)
+    foreach(var ${TONVISTA_PROXY_VARIABLES})
+        list(APPEND unset_args --unset=${var})
+        list(APPEND unset_mods ${var}=unset:)
+    endforeach()
     if(T_X11)
         add_test(NAME ${T_NAME}
-            COMMAND ${CMAKE_COMMAND} -E env ${env}
+            COMMAND ${CMAKE_COMMAND} -E env ${unset_args} ${env}
                     bash ${CMAKE_SOURCE_DIR}/tools/xvfb-test.sh ${home} $<TARGET_FILE:${T_NAME}>)
         list(APPEND T_LABELS x11)
     else()
         add_test(NAME ${T_NAME}
             COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fresh-home.sh ${home} $<TARGET_FILE:${T_NAME}>)
         set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
-            "${env};QT_QPA_PLATFORM=offscreen:configfile=${TONVISTA_TEST_ENV_DIR}/offscreen.json")
+            "${env};QT_QPA_PLATFORM=offscreen:configfile=${TONVISTA_TEST_ENV_DIR}/offscreen.json"
+            ENVIRONMENT_MODIFICATION "${unset_mods}")
     endif()
     if("engine" IN_LIST T_LABELS OR "db" IN_LIST T_LABELS)
         add_dependencies(sanitized_tests ${T_NAME})
