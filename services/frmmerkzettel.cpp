@@ -76,9 +76,11 @@ void frmMerkzettel::addEntry(const QString &entry)
 void frmMerkzettel::loadStep()
 {
     // Centred over the main window also when it is not the owner.
-    const QRect o = m_main ? m_main->frameGeometry() : QRect();
-    if (m_main)
-        move(o.x() + o.width() / 2 - frameGeometry().width() / 2, o.y() + o.height() / 2 - frameGeometry().height() / 2);
+    if (m_main) {
+        const QRect o = m_main->frameGeometry();
+        const QSize own = frameGeometry().size();
+        move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
+    }
     if (m_list)
         m_list->addItems(LoadMemoList());
     if (m_mail)

@@ -284,8 +284,9 @@ private Q_SLOTS:
             });
         QVERIFY(shown);
         QVERIFY(!IsFormLoaded(u"frmInfo"_s));
-        QCOMPARE(m_desktop.opened, (QStringList{m_site.base() + u'/', QUrl::fromLocalFile(dataFolder() + u"Aufnahmen/"_s).toString(),
-                                                u"https://autor.tonvista.invalid/"_s}));
+        QCOMPARE(m_desktop.opened,
+                 (QStringList{m_site.base() + u'/', QUrl::fromLocalFile(dataFolder() + u"Aufnahmen/"_s).toString(),
+                              u"https://autor.tonvista.invalid/"_s}));
     }
 };
 
