@@ -14,11 +14,14 @@
 #include "player/paths.h"
 #include "player/startup.h"
 #include "player/stationlist.h"
+#include "catalogue/stationbrowser.h"
 #include "services/frminfo.h"
 #include "services/frmupdate.h"
 #include "tests/support/website.h"
 
 #include <QDesktopServices>
+#include <QMenu>
+#include <QTreeView>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
@@ -39,7 +42,7 @@ class Desktop final : public QObject
 public:
     QStringList opened;
 public Q_SLOTS:
-    void open(const QUrl &url) { opened << url.toString(); }
+    void open(const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); }
 };
 
 class tst_ServiceWindows final : public QObject
@@ -241,6 +244,28 @@ private Q_SLOTS:
         QCOMPARE(closing.size(), 1);
         QVERIFY(!window().isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The station menu's "... als fehlerhaft melden" reports the row's
+    // station: the site's page with the report reaches the browser.
+    void contextMenuReportsTheStation()
+    {
+        makeWorkingCatalogue({{u"extra2"_s, u"hoerer@example.de"_s}});
+        start();
+        QTreeView *list = window().ctl<QTreeView>(u"ListView1");
+        const int row = stationList()->model()->findStation(2);
+        const QPoint at = list->visualRect(stationList()->model()->index(row, StationListModel::NameColumn)).center();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+        QMenu *menu = m_program->browser()->stationMenu();
+        QVERIFY(menu->isVisible());
+        QAction *report = menu->actions().value(2);
+        QCOMPARE(report->text(), u"Markierten Radiosender als fehlerhaft melden"_s);
+        MessageLog log;
+        report->trigger();
+        menu->hide();
+        QCOMPARE(log.texts(), QStringList());
+        QCOMPARE(m_desktop.opened, QStringList{m_site.base() + u"/sender/fehler.html?hoerer%40example.de%C2%A7Beta"
+                                                              u"%20%28Nr%202%29%C2%A7http%3A%2F%2F127.0.0.1%2Fstream2"_s});
     }
 
     // The info window over the shipped catalogue, as at a first start.
