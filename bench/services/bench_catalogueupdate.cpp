@@ -3,8 +3,9 @@
 // rows 1 to 30000 exist: the whole update as the user runs it (progress
 // text and window messages at every line, the list refilled at the end)
 // and the longest pause of the window thread meanwhile, beside the plain
-// floor of the same row updates in one transaction. Targets: 1.5 s in
-// all, no pause over 50 ms.
+// floor of the same row updates in one transaction; then a typical update
+// whose lines mostly name their rows as they stand. Targets: 1.5 s in all,
+// no pause over 50 ms.
 //
 // Usage: bench_catalogueupdate [catalogue path to make and keep]
 
@@ -24,6 +25,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -56,13 +58,17 @@ bool makeCatalogue(const QString &path)
     return database.close();
 }
 
-// Every line renames its station, so the list's index moves all over.
-QString updateText()
+// Every line renames its station, so the list's indexes move all over; with
+// every line changed the update writes every row. changedEvery > 1 renames
+// only every so many lines anew: a typical update, most of whose lines name
+// their row as it stands.
+QString updateText(const QString &revision, int changedEvery = 1)
 {
     const QString sep = u"\u00b2"_s;
-    QString text = u"2"_s + sep + u"01.01.2026\n"_s;
+    QString text = revision + sep + u"01.01.2026\n"_s;
     for (int nr = 1; nr <= Stations; ++nr) {
-        text += QStringList{QString::number(nr), u"Neu S\u00fcd %1 Welle"_s.arg((nr * 4099) % 30011),
+        const int name = nr % changedEvery == 0 && changedEvery > 1 ? nr : (nr * 4099) % 30011;
+        text += QStringList{QString::number(nr), u"Neu S\u00fcd %1 Welle"_s.arg(name),
                             u"http://127.0.0.1/neu/%1"_s.arg(nr), u"Jazz,Pop"_s, u"AUT"_s, u"Wien"_s, u"ger"_s,
                             u"96"_s, u"http://sender.example/"_s, u"http://sender.example/%1.png"_s.arg(nr)}
                     .join(sep)
@@ -104,7 +110,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(u"list.tvl"_s);
-    const QString text = updateText();
+    const QString text = updateText(u"2"_s);
+    const QString typical = updateText(u"3"_s, 100);
     const auto file = CatalogueUpdateFile::read(text);
     if (!file || !makeCatalogue(path)) {
         std::fprintf(stderr, "cannot make the catalogue\n");
@@ -138,19 +145,34 @@ int main(int argc, char **argv)
         ++passes;
     });
 
-    QElapsedTimer total;
-    total.start();
-    sincePass.start();
-    watch.start();
-    const UpdateOutcome outcome = UpdateStationListFromText(&mainWindow, text, u"0"_s);
-    watch.stop();
-    const double totalMs = double(total.nsecsElapsed()) / 1e6;
-    if (outcome != UpdateOutcome::Updated) {
+    struct Run
+    {
+        double totalMs = 0;
+        double longestPauseMs = 0;
+        qint64 passes = 0;
+    };
+    const auto run = [&](const QString &update, const QString &stored) -> std::optional<Run> {
+        longestPauseNs = 0;
+        passes = 0;
+        QElapsedTimer total;
+        total.start();
+        sincePass.start();
+        watch.start();
+        const UpdateOutcome outcome = UpdateStationListFromText(&mainWindow, update, stored);
+        watch.stop();
+        const double totalMs = double(total.nsecsElapsed()) / 1e6;
+        if (frmStatus *popup = frmStatus::loaded())
+            popup->close();
+        if (outcome != UpdateOutcome::Updated)
+            return std::nullopt;
+        return Run{totalMs, double(longestPauseNs) / 1e6, passes};
+    };
+    const std::optional<Run> all = run(text, u"0"_s);
+    const std::optional<Run> some = all ? run(typical, u"2"_s) : std::nullopt;
+    if (!all || !some) {
         std::fprintf(stderr, "the update failed\n");
         return 1;
     }
-    if (frmStatus *popup = frmStatus::loaded())
-        popup->close();
 
     if (!makeCatalogue(path))
         return 1;
@@ -161,11 +183,15 @@ int main(int argc, char **argv)
     }
 
     std::printf("station lines                %d\n", Stations);
-    std::printf("catalogue update             %8.1f ms  (target <= 1500 ms; progress and window messages each line)\n",
-                totalMs);
-    std::printf("longest window-thread pause  %8.1f ms  (target <= 50 ms; %lld passes)\n",
-                double(longestPauseNs) / 1e6, passes);
-    std::printf("plain SQLite floor           %8.1f ms  (the same updates in one transaction)\n", floor);
-    std::printf("update / floor               %8.2f\n", totalMs / floor);
+    std::printf("every line changes its row:\n");
+    std::printf("  catalogue update           %8.1f ms  (target <= 1500 ms; progress and window messages each line)\n",
+                all->totalMs);
+    std::printf("  longest window-thread pause%8.1f ms  (target <= 50 ms; %lld passes)\n", all->longestPauseMs,
+                all->passes);
+    std::printf("  plain SQLite floor         %8.1f ms  (the same updates in one transaction)\n", floor);
+    std::printf("  update / floor             %8.2f\n", all->totalMs / floor);
+    std::printf("one line in 100 changes its row:\n");
+    std::printf("  catalogue update           %8.1f ms\n", some->totalMs);
+    std::printf("  longest window-thread pause%8.1f ms  (%lld passes)\n", some->longestPauseMs, some->passes);
     return 0;
 }

@@ -371,6 +371,11 @@ void keepSortKeys(Database &database)
     (void)createIndexes(database);
 }
 
+void leaveUpdatedNamesToTheWriter(Database &database)
+{
+    (void)database.execute(u"DROP TRIGGER IF EXISTS temp.tonvista_key_update"_s);
+}
+
 qint64 refreshSortKeys(Database &database)
 {
     if (!database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"

@@ -45,6 +45,11 @@ bool upgrade(Database &database);
 // program's writes), and gives the file the list's index when it lacks it.
 void keepSortKeys(Database &database);
 
+// For a writer that stores each name's key in the statement that stores the
+// name (RowUpdate): the connection stops keying updated names itself, which
+// costs as much as the row write, until keepSortKeys() again.
+void leaveUpdatedNamesToTheWriter(Database &database);
+
 // Writes the key of every row whose key does not belong to its name, such
 // as rows another tool stored. -1 on failure, else the rows re-keyed.
 [[nodiscard]] qint64 refreshSortKeys(Database &database);

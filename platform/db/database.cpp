@@ -1027,6 +1027,7 @@ struct RowUpdate::Private {
     RowUpdate *owner = nullptr;
     StatementHandle statement;
     int fieldCount = 0;
+    bool keyed = false; // writes the key of the name itself
     QString error;
 };
 
@@ -1058,11 +1059,17 @@ bool RowUpdate::prepare(Database &database, const QString &table, const QString 
         return field.compare(u"SenderName"_s, Qt::CaseInsensitive) == 0;
     });
     const qsizetype name = named == fields.cend() ? -1 : qsizetype(named - fields.cbegin());
-    if (database.d->sortKey && table.compare(u"liste"_s, Qt::CaseInsensitive) == 0 && name >= 0)
+    const bool keyed = database.d->sortKey && table.compare(u"liste"_s, Qt::CaseInsensitive) == 0 && name >= 0;
+    if (keyed)
         sets.append(u"SortKey = german_key(?"_s + QString::number(name + 1) + u')');
-    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?%4"_s.arg(quoteIdentifier(table), sets.join(u", "_s),
-                                                               quoteIdentifier(keyField))
-                            .arg(fields.size() + 1);
+    // A row that holds these values already is not written again.
+    QStringList same;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        same.append(quoteIdentifier(fields.at(i)) + u" IS ?"_s + QString::number(i + 1) + u" COLLATE BINARY"_s);
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?%4 AND NOT (%5)"_s
+                            .arg(quoteIdentifier(table), sets.join(u", "_s), quoteIdentifier(keyField))
+                            .arg(fields.size() + 1)
+                            .arg(same.join(u" AND "_s));
     // Prepared without values; run() binds them.
     QVariantList unbound;
     for (qsizetype i = 0; i <= fields.size(); ++i)
@@ -1075,7 +1082,10 @@ bool RowUpdate::prepare(Database &database, const QString &table, const QString 
     d->statement = std::move(statement);
     d->fieldCount = int(fields.size());
     d->database = &database;
+    d->keyed = keyed;
     database.d->rowUpdates.push_back(this);
+    if (keyed)
+        catalogue_form::leaveUpdatedNamesToTheWriter(database);
     return true;
 }
 
@@ -1124,6 +1134,9 @@ void RowUpdate::close()
         return;
     auto &list = d->database->d->rowUpdates;
     list.erase(std::remove(list.begin(), list.end(), d->owner), list.end());
+    if (d->keyed)
+        catalogue_form::keepSortKeys(*d->database);
+    d->keyed = false;
     d->database = nullptr;
 }
 

@@ -153,7 +153,8 @@ public:
                                const QStringList &fields);
     [[nodiscard]] bool isPrepared() const;
     // The values in the order of the fields. The number of rows changed (0:
-    // no row has that key), or -1 on failure.
+    // no row has that key, or it holds these values already), or -1 on
+    // failure.
     [[nodiscard]] qint64 run(const QVariant &key, const QVariantList &values);
     void close();
 

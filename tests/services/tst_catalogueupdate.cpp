@@ -315,6 +315,19 @@ private Q_SLOTS:
         QTest::newRow("negative number") << stationLine(-3, u"Neu"_s) << 1 << untouched;
         QTest::newRow("number with letters") << stationLine(1, u"Neu"_s).replace(0, 1, u"1a"_s) << 1 << untouched;
         QTest::newRow("number no row has") << stationLine(777, u"Neu"_s) << 777 << QStringList(10, u"<none>"_s);
+        // The row as the fixture made it, but for what the case changes.
+        const auto asStored = [](int nr, const QString &name) {
+            return line({QString::number(nr), name, u"http://127.0.0.1/stream%1"_s.arg(nr), u"Pop"_s, u"GER"_s,
+                         u"K\u00f6ln"_s, u"ger"_s, u"128"_s, u"?"_s, QString()});
+        };
+        const auto stored = [](int nr, const QString &name) {
+            return QStringList{name,      u"http://127.0.0.1/stream%1"_s.arg(nr), u"Pop"_s, u"GER"_s,
+                               u"K\u00f6ln"_s, u"ger"_s, u"128"_s, u"?"_s, QString(), u"1"_s};
+        };
+        QTest::newRow("the row as it stands") << asStored(1, u"Alt 1"_s) << 1 << stored(1, u"Alt 1"_s);
+        QTest::newRow("only the name's case differs") << asStored(1, u"ALT 1"_s) << 1 << stored(1, u"ALT 1"_s);
+        QTest::newRow("only standard differs") << asStored(8001, u"Mein Sender"_s) << 8001
+                                               << stored(8001, u"Mein Sender"_s);
         QTest::newRow("leading zeros in the number") << u"00"_s + stationLine(1, u"Neu"_s) << 1
                                                      << expectedStation(1, u"Neu"_s);
 
