@@ -20,6 +20,7 @@
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
 #include "player/volume.h"
+#include "services/stationeditoropeners.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +54,8 @@ MainProgram::MainProgram(QObject *parent)
     m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_playback);
     m_volume->connectWindow();
     connectRecording();
+    m_stationEditing = new StationEditorOpeners(m_window.get(), m_playback.get(), this);
+    m_stationEditing->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
     connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
 }

@@ -16,6 +16,7 @@ class SingleInstanceLock;
 class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
+class StationEditorOpeners;
 class StationList;
 class VolumeControl;
 
@@ -67,6 +68,7 @@ private:
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
+    StationEditorOpeners *m_stationEditing = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;
 };
