@@ -141,10 +141,6 @@ bool DatabaseAction::open()
     if (!SharedDatabase().open(g_databasePath, read ? db::Sharing::Exclusive : db::Sharing::Shared,
                                read ? db::Access::ReadOnly : db::Access::Writable))
         return false;
-    // A working copy made by an older build gets the list's index at its
-    // first write (reads open read-only); afterwards this costs no write.
-    if (!read)
-        db::addCatalogueIndexes(SharedDatabase());
     g_pairHeld = true;
     m_holds = true;
     return true;
@@ -186,6 +182,13 @@ db::Database &DatabaseAction::database()
 db::Recordset &DatabaseAction::recordset()
 {
     return SharedRecordset();
+}
+
+void PrepareCatalogue()
+{
+    DatabaseAction action(DatabaseWay::Write);
+    if (action.open())
+        (void)db::catalogue_form::refreshSortKeys(action.database());
 }
 
 bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVariant>> fields)

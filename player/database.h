@@ -62,6 +62,12 @@ private:
     bool m_holds = false;
 };
 
+// The start-up's look at the working catalogue before its first read: a
+// file of an older build gets the present form at this first open for
+// writing, and rows another tool stored get the keys of their names.
+// Reports nothing: a file that cannot be written is read as it is.
+void PrepareCatalogue();
+
 // The queries of the way to write.
 inline constexpr char16_t StationRowQuery[] = u"SELECT * FROM liste WHERE nr = ?";
 inline constexpr char16_t SettingsRowQuery[] = u"SELECT * FROM einstellungen";

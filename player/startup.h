@@ -16,6 +16,7 @@ class SingleInstanceLock;
 class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
+class PresetButtons;
 class StationEditorOpeners;
 class StationList;
 class VolumeControl;
@@ -56,6 +57,9 @@ private:
     void fillListBoxes();
     void connectRecording();
     [[nodiscard]] bool startAudioEngine();
+    // The list did not load: says why and, for a damaged working copy,
+    // offers to start from a fresh copy. True once the list is loaded.
+    [[nodiscard]] bool recoverStationList();
 
     // The media libraries load on a thread of their own while the window is
     // built; the engine's own check then finds them loaded.
@@ -68,6 +72,7 @@ private:
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
+    PresetButtons *m_presets = nullptr;
     StationEditorOpeners *m_stationEditing = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;

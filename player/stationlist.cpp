@@ -22,15 +22,12 @@ QPointer<StationList> g_stationList;
 constexpr int NameColumnMargin = 330 / 15;
 
 // Every named station by name. Only the fields the row fill shows are
-// asked for: the engine then decodes 9 fields a row instead of 22, all of
-// them from the list's index. A name is a text (the field's affinity makes
-// it one), and every text but the empty one orders after the empty one:
-// "> ''" selects the rows "<> ''" does, and lets the walk of the index
-// start behind the blank rows instead of passing over each of them.
+// asked for: the engine then decodes 9 fields a row instead of 23, all of
+// them from the list's index.
 const QString &reloadQuery()
 {
     static const QString query = u"SELECT nr, SenderName, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung,"
-                                 u" bewertung FROM liste WHERE sendername > '' Order By sendername"_s;
+                                 u" bewertung FROM liste WHERE sendername <> '' Order By sendername"_s;
     return query;
 }
 
@@ -214,6 +211,7 @@ void SelectCurrentStationInList()
 
 bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr)
 {
+    PrepareCatalogue();
     if (!ReloadStationList()) {
         (void)shell::MsgBox(messageParent, u"Senderliste konnte nicht generiert werden!"_s, u"Fehler!"_s,
                             shell::MessageIcon::Error);

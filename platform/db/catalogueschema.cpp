@@ -2,71 +2,281 @@
 
 #include "platform/db/database.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace tonvista::db {
 namespace {
 
-// The station list reads every named row in name order: an index on the
-// name that also holds every field the list shows serves it without a sort
-// and without a lookup in the table per row. nr comes second so that rows
-// of equal names keep the order of their numbers.
+// Booleans are 0/1, nr is the row id and stays a 16-bit number. Texts carry
+// no collation: they compare and sort byte by byte in any tool, and the
+// program's German order of names lives in SortKey.
+constexpr char16_t ListeColumns[] =
+    u" (nr INTEGER PRIMARY KEY CHECK (nr BETWEEN -32768 AND 32767),"
+    u" SenderName TEXT, SenderUrl TEXT, Genre TEXT, Bitrate TEXT, Land TEXT, Ort TEXT, Sprache TEXT,"
+    u" beschreibung TEXT,"
+    u" standard INTEGER CHECK (standard IN (0, 1)),"
+    u" Counter INTEGER CHECK (Counter BETWEEN -2147483648 AND 2147483647),"
+    u" bewertung INTEGER CHECK (bewertung BETWEEN -2147483648 AND 2147483647),"
+    u" zuletzt TEXT,"
+    u" Favorit INTEGER CHECK (Favorit IN (0, 1)),"
+    u" Absenkung REAL, SenderLink TEXT, SenderBild TEXT,"
+    u" extra1 TEXT, extra2 TEXT, Extra3 TEXT, Extra4 TEXT, Extra5 TEXT,"
+    u" SortKey TEXT)";
+constexpr char16_t EinstellungenColumns[] =
+    u" (M1 TEXT, M2 TEXT, M3 TEXT, M4 TEXT, M5 TEXT, M6 TEXT,"
+    u" M1name TEXT, M2name TEXT, M3name TEXT, M4name TEXT, M5name TEXT, M6name TEXT,"
+    u" Datum TEXT, Revision TEXT, extra2 TEXT)";
+constexpr char16_t MerkzettelColumns[] = u" (titel TEXT)";
+
+struct Table {
+    const char16_t *name;
+    const char16_t *columns;
+    bool rowIdIsColumn; // nr INTEGER PRIMARY KEY
+};
+constexpr Table Tables[] = {
+    {u"liste", ListeColumns, true},
+    {u"einstellungen", EinstellungenColumns, false},
+    {u"merkzettel", MerkzettelColumns, false},
+};
+
+// The station list reads its rows in name order: an index in that order
+// that also holds every field the list shows serves it without a sort and
+// without a lookup in the table per row. It leads with whether the row has
+// a name, which the engine itself keeps (no tool can leave it stale): the
+// rows without one come first, as Null and "" sort before every name, and
+// the full list by name starts its walk behind them. nr follows the name,
+// so rows of equal names keep the order of their numbers.
 constexpr char16_t ListIndexStatement[] =
-    u"CREATE INDEX IF NOT EXISTS liste_list ON liste"
-    u" (SenderName, nr, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung)";
+    u"CREATE INDEX IF NOT EXISTS liste_order ON liste (SenderName > '', SortKey, SenderName, nr,"
+    u" SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung)";
+
+// The program's writes keep the key. Temporary triggers live in this
+// connection only, so the file holds nothing another tool cannot run.
+const char16_t *const KeyTriggerStatements[] = {
+    u"CREATE TEMP TRIGGER IF NOT EXISTS tonvista_key_insert AFTER INSERT ON main.liste BEGIN"
+    u" UPDATE liste SET SortKey = german_key(NEW.SenderName) WHERE nr = NEW.nr; END",
+    u"CREATE TEMP TRIGGER IF NOT EXISTS tonvista_key_update AFTER UPDATE OF SenderName ON main.liste BEGIN"
+    u" UPDATE liste SET SortKey = german_key(NEW.SenderName)"
+    u" WHERE nr = NEW.nr AND SortKey IS NOT german_key(NEW.SenderName); END",
+};
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(u'"', u"\"\""_s);
+    return u'"' + q + u'"';
+}
+
+struct Column {
+    QString name;
+    QString type;
+};
+
+// A declared type as SQL may take it again; anything else (it comes from
+// the file) gives an untyped column.
+QString plainType(const QString &type)
+{
+    static const QRegularExpression plain(u"^[A-Za-z0-9_ (),+-]*$"_s);
+    return plain.match(type).hasMatch() ? type : QString();
+}
+
+std::optional<QList<Column>> columnsOf(Database &database, const QString &table)
+{
+    Recordset rs;
+    if (!rs.open(database, u"SELECT name, type FROM pragma_table_info(?)"_s, RecordsetKind::Snapshot, {table}))
+        return std::nullopt;
+    QList<Column> columns;
+    for (; !rs.isEof(); (void)rs.moveNext())
+        columns.append({rs.textOf(0).value_or(QString()), rs.textOf(1).value_or(QString())});
+    return columns;
+}
+
+bool containsName(const QList<Column> &columns, const QString &name)
+{
+    for (const Column &c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The generalized way to change a table: a new one beside it, the rows
+// copied with their ids, the old one dropped (with its indexes) and the new
+// one renamed. Columns only the old table has come along, without collation.
+bool rebuildTable(Database &database, const Table &table)
+{
+    const QString name = QString::fromUtf16(table.name);
+    const auto old = columnsOf(database, name);
+    if (!old)
+        return false;
+    if (old->isEmpty())
+        return true; // a file without this table keeps lacking it
+    const QString fresh = name + u"_neu"_s;
+    if (!database.execute(u"DROP TABLE IF EXISTS "_s + quoted(fresh))
+        || !database.execute(u"CREATE TABLE "_s + quoted(fresh) + QString::fromUtf16(table.columns)))
+        return false;
+    const auto present = columnsOf(database, fresh);
+    if (!present)
+        return false;
+    QStringList copied;
+    for (const Column &c : *old) {
+        if (!containsName(*present, c.name)
+            && !database.execute(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(quoted(fresh), quoted(c.name), plainType(c.type))))
+            return false;
+        copied.append(quoted(c.name));
+    }
+    if (!table.rowIdIsColumn)
+        copied.prepend(u"rowid"_s);
+    const QString list = copied.join(u", "_s);
+    return database.execute(u"INSERT INTO %1 (%2) SELECT %2 FROM %3"_s.arg(quoted(fresh), list, quoted(name)))
+           && database.execute(u"DROP TABLE "_s + quoted(name))
+           && database.execute(u"ALTER TABLE %1 RENAME TO %2"_s.arg(quoted(fresh), quoted(name)));
+}
+
+// Files of older builds have the station table without its key (and their
+// texts with the program's collation, which tools do not have).
+bool needsUpgrade(Database &database)
+{
+    return database.hasColumn(u"liste", u"nr") && !database.hasColumn(u"liste", QStringView(SortKeyColumn));
+}
+
+// Lexical pieces of a query, enough to find its ORDER BY terms.
+struct Token {
+    qsizetype begin;
+    qsizetype end;
+    enum Kind { Word, Quoted, Literal, Symbol } kind;
+};
+
+QList<Token> tokenize(QStringView sql)
+{
+    QList<Token> tokens;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(u"*/", i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar closing = c == u'[' ? u']' : c;
+            qsizetype j = i + 1;
+            for (;;) {
+                j = sql.indexOf(closing, j);
+                if (j < 0 || c == u'[' || j + 1 >= n || sql[j + 1] != closing)
+                    break;
+                j += 2; // a doubled quote stands for itself
+            }
+            const qsizetype end = j < 0 ? n : j + 1;
+            tokens.append({i, end, c == u'\'' ? Token::Literal : Token::Quoted});
+            i = end;
+        } else if (c.isLetterOrNumber() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$'))
+                ++j;
+            tokens.append({i, j, Token::Word});
+            i = j;
+        } else {
+            tokens.append({i, i + 1, Token::Symbol});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool isWord(QStringView sql, const Token &t, QStringView word)
+{
+    return t.kind == Token::Word && sql.mid(t.begin, t.end - t.begin).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isSymbol(QStringView sql, const Token &t, QChar symbol)
+{
+    return t.kind == Token::Symbol && sql[t.begin] == symbol;
+}
+
+// The name a Word or Quoted token stands for.
+QString identifierOf(QStringView sql, const Token &t)
+{
+    const QStringView text = sql.mid(t.begin, t.end - t.begin);
+    if (t.kind == Token::Word)
+        return text.toString();
+    if (t.kind != Token::Quoted || text.size() < 2)
+        return {};
+    QString inner = text.mid(1, text.size() - 2).toString();
+    if (text.front() != u'[')
+        inner.replace(QString(2, text.front()), QString(text.front()));
+    return inner;
+}
+
+// The tokens [first, last) of a reference to the station name: sendername,
+// quoted or not, also as liste.sendername. The token after it, or -1.
+qsizetype afterNameReference(QStringView sql, const QList<Token> &tokens, qsizetype first, qsizetype last)
+{
+    qsizetype i = first;
+    if (last - i >= 3 && identifierOf(sql, tokens[i]).compare(u"liste", Qt::CaseInsensitive) == 0
+        && isSymbol(sql, tokens[i + 1], u'.'))
+        i += 2;
+    if (i >= last || identifierOf(sql, tokens[i]).compare(u"sendername", Qt::CaseInsensitive) != 0)
+        return -1;
+    return i + 1;
+}
+
+// One ORDER BY term that is the station name, with its direction ("" when
+// none is given).
+std::optional<QString> nameTermDirection(QStringView sql, const QList<Token> &tokens, qsizetype first,
+                                         qsizetype last)
+{
+    const qsizetype i = afterNameReference(sql, tokens, first, last);
+    if (i < 0)
+        return std::nullopt;
+    if (i == last)
+        return QString();
+    if (i + 1 == last && (isWord(sql, tokens[i], u"ASC") || isWord(sql, tokens[i], u"DESC")))
+        return sql.mid(tokens[i].begin, tokens[i].end - tokens[i].begin).toString().toUpper();
+    return std::nullopt;
+}
+
+// "sendername <> ''" (or "!=") starting at first: the token after it, or -1.
+qsizetype afterNamedTest(QStringView sql, const QList<Token> &tokens, qsizetype first)
+{
+    const qsizetype n = tokens.size();
+    const qsizetype i = afterNameReference(sql, tokens, first, n);
+    if (i < 0 || i + 2 >= n)
+        return -1;
+    const bool unequal = (isSymbol(sql, tokens[i], u'<') && isSymbol(sql, tokens[i + 1], u'>'))
+                         || (isSymbol(sql, tokens[i], u'!') && isSymbol(sql, tokens[i + 1], u'='));
+    const Token &literal = tokens[i + 2];
+    if (!unequal || tokens[i + 1].begin != tokens[i].end || literal.kind != Token::Literal
+        || literal.end - literal.begin != 2)
+        return -1;
+    return i + 3;
+}
+
+struct Edit {
+    qsizetype begin;
+    qsizetype end;
+    QString text;
+};
 
 } // namespace
 
 bool createCatalogueTables(Database &database)
 {
-    // Texts order with the German collation wherever the program sorts or
-    // compares them. Booleans are 0/1, nr is the row id and stays a 16-bit
-    // number.
-    static const char16_t *const statements[] = {
-        u"CREATE TABLE liste ("
-        u" nr INTEGER PRIMARY KEY CHECK (nr BETWEEN -32768 AND 32767),"
-        u" SenderName TEXT COLLATE GERMAN,"
-        u" SenderUrl TEXT COLLATE GERMAN,"
-        u" Genre TEXT COLLATE GERMAN,"
-        u" Bitrate TEXT COLLATE GERMAN,"
-        u" Land TEXT COLLATE GERMAN,"
-        u" Ort TEXT COLLATE GERMAN,"
-        u" Sprache TEXT COLLATE GERMAN,"
-        u" beschreibung TEXT COLLATE GERMAN,"
-        u" standard INTEGER CHECK (standard IN (0, 1)),"
-        u" Counter INTEGER CHECK (Counter BETWEEN -2147483648 AND 2147483647),"
-        u" bewertung INTEGER CHECK (bewertung BETWEEN -2147483648 AND 2147483647),"
-        u" zuletzt TEXT COLLATE GERMAN,"
-        u" Favorit INTEGER CHECK (Favorit IN (0, 1)),"
-        u" Absenkung REAL,"
-        u" SenderLink TEXT COLLATE GERMAN,"
-        u" SenderBild TEXT COLLATE GERMAN,"
-        u" extra1 TEXT COLLATE GERMAN,"
-        u" extra2 TEXT COLLATE GERMAN,"
-        u" Extra3 TEXT COLLATE GERMAN,"
-        u" Extra4 TEXT COLLATE GERMAN,"
-        u" Extra5 TEXT COLLATE GERMAN)",
-        u"CREATE TABLE einstellungen ("
-        u" M1 TEXT, M2 TEXT, M3 TEXT, M4 TEXT, M5 TEXT, M6 TEXT,"
-        u" M1name TEXT COLLATE GERMAN, M2name TEXT COLLATE GERMAN, M3name TEXT COLLATE GERMAN,"
-        u" M4name TEXT COLLATE GERMAN, M5name TEXT COLLATE GERMAN, M6name TEXT COLLATE GERMAN,"
-        u" Datum TEXT, Revision TEXT, extra2 TEXT)",
-        u"CREATE TABLE merkzettel (titel TEXT COLLATE GERMAN)",
-    };
-    for (const char16_t *sql : statements) {
-        if (!database.execute(QString::fromUtf16(sql)))
+    for (const Table &table : Tables) {
+        if (!database.execute(u"CREATE TABLE "_s + QString::fromUtf16(table.name) + QString::fromUtf16(table.columns)))
             return false;
     }
     return database.execute(QString::fromUtf16(ListIndexStatement));
-}
-
-void addCatalogueIndexes(Database &database)
-{
-    // Both statements are no-ops, without a write, once the file has the
-    // index. Files of older builds have a name index instead, which the
-    // list index makes redundant.
-    if (database.execute(QString::fromUtf16(ListIndexStatement)))
-        (void)database.execute(u"DROP INDEX IF EXISTS liste_sendername"_s);
 }
 
 bool createCatalogueFile(const QString &path, QString *error)
@@ -87,5 +297,114 @@ bool createCatalogueFile(const QString &path, QString *error)
     }
     return true;
 }
+
+namespace catalogue_form {
+
+bool hasSortKey(Database &database)
+{
+    return database.hasColumn(u"liste", QStringView(SortKeyColumn));
+}
+
+bool upgrade(Database &database)
+{
+    if (!database.isWritable() || !needsUpgrade(database))
+        return false;
+    // The whole file is rewritten once: this commit waits for the disk.
+    if (!database.execute(u"PRAGMA synchronous=FULL"_s) || !database.execute(u"BEGIN IMMEDIATE"_s))
+        return false;
+    bool ok = true;
+    for (const Table &table : Tables)
+        ok = ok && rebuildTable(database, table);
+    ok = ok && database.execute(QString::fromUtf16(ListIndexStatement))
+         && database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"_s) && database.execute(u"COMMIT"_s);
+    if (!ok)
+        (void)database.execute(u"ROLLBACK"_s);
+    (void)database.execute(u"PRAGMA synchronous=OFF"_s);
+    return ok;
+}
+
+void keepSortKeys(Database &database)
+{
+    for (const char16_t *statement : KeyTriggerStatements)
+        (void)database.execute(QString::fromUtf16(statement));
+    // A no-op, without a write, once the file has it.
+    (void)database.execute(QString::fromUtf16(ListIndexStatement));
+}
+
+qint64 refreshSortKeys(Database &database)
+{
+    if (!database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"
+                          u" WHERE SortKey IS NOT german_key(SenderName)"_s))
+        return -1;
+    return database.changedRows();
+}
+
+QString translateQuery(const QString &sql)
+{
+    if (!sql.contains(u"sendername"_s, Qt::CaseInsensitive))
+        return sql;
+    const QList<Token> tokens = tokenize(sql);
+    const qsizetype n = tokens.size();
+    QList<Edit> edits;
+
+    // "sendername <> ''" holds where the index's leading expression is 1:
+    // the walk starts at the first listed row and runs to the end without
+    // a test per row (an upper bound, as "= 1" sets, would cost one).
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype after = afterNamedTest(sql, tokens, i);
+        if (after < 0)
+            continue;
+        edits.append({tokens[i].begin, tokens[after - 1].end, u"(SenderName > '') >= 1"_s});
+        i = after - 1;
+    }
+
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!isWord(sql, tokens[i], u"ORDER") || !isWord(sql, tokens[i + 1], u"BY"))
+            continue;
+        // The terms run to the end of this level of parentheses, or to a
+        // LIMIT or the end of the statement.
+        qsizetype term = i + 2;
+        int inner = 0;
+        for (qsizetype j = term; j <= n; ++j) {
+            const bool end = j == n
+                             || (inner == 0
+                                 && (isSymbol(sql, tokens[j], u')') || isSymbol(sql, tokens[j], u';')
+                                     || isWord(sql, tokens[j], u"LIMIT")));
+            if (!end && isSymbol(sql, tokens[j], u'('))
+                ++inner;
+            if (!end && isSymbol(sql, tokens[j], u')'))
+                --inner;
+            if (!end && !(inner == 0 && isSymbol(sql, tokens[j], u',')))
+                continue;
+            if (term < j) {
+                if (const auto direction = nameTermDirection(sql, tokens, term, j)) {
+                    const QString dir = direction->isEmpty() ? QString() : u' ' + *direction;
+                    edits.append({tokens[term].begin, tokens[j - 1].end,
+                                  u"SenderName > ''"_s + dir + u", SortKey"_s + dir + u", SenderName"_s + dir
+                                      + u", nr"_s + dir});
+                }
+            }
+            term = j + 1;
+            if (end)
+                break;
+        }
+        i = term - 1;
+    }
+    if (edits.isEmpty())
+        return sql;
+    std::sort(edits.begin(), edits.end(), [](const Edit &x, const Edit &y) { return x.begin < y.begin; });
+    QString out;
+    qsizetype copied = 0;
+    for (const Edit &e : std::as_const(edits)) {
+        if (e.begin < copied)
+            continue;
+        out += QStringView(sql).mid(copied, e.begin - copied) + e.text;
+        copied = e.end;
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+} // namespace catalogue_form
 
 } // namespace tonvista::db

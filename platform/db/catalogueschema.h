@@ -1,24 +1,60 @@
 #pragma once
 
-// The tables of "list.tvl" and "listdefault.tvl", for the tools and tests
-// that make such files.
+// The tables of "list.tvl" and "listdefault.tvl": how they are made, how a
+// file of an older build is brought to the present form, and how the
+// program's queries on them are read.
+//
+// The file is plain SQLite that any SQLite tool can read and write: no
+// collation, function or trigger of the program is stored in it. The German
+// order of station names comes from the column SortKey, which our layer
+// writes with every name (germanSortKey, textcompare.h) and indexes together
+// with the name; "ORDER BY sendername" in a query of ours is read as the
+// order of that index (translateQuery).
 
 #include <QString>
+#include <QStringView>
 
 namespace tonvista::db {
 
 class Database;
 
+// The key column of liste and the index that orders the station list.
+inline constexpr char16_t SortKeyColumn[] = u"SortKey";
+
 // Creates the tables liste, einstellungen and merkzettel in an open,
 // writable, empty database.
 [[nodiscard]] bool createCatalogueTables(Database &database);
 
-// Gives a catalogue made by an older build the indexes of the present
-// tables, in an open, writable database. Only speed depends on them: a
-// file without liste, or one that cannot take them now, is left as it is.
-void addCatalogueIndexes(Database &database);
-
 // Makes a new catalogue file at path with its tables and nothing in them.
 [[nodiscard]] bool createCatalogueFile(const QString &path, QString *error = nullptr);
+
+// What the database layer does with every catalogue it opens; the layer
+// calls these itself.
+namespace catalogue_form {
+
+// True when the file holds liste with its SortKey column.
+[[nodiscard]] bool hasSortKey(Database &database);
+
+// A file of an older build (liste without SortKey, text columns with the
+// program's own collation) gets the present tables, every row kept with its row id, in
+// one transaction. False when it is not a catalogue of that form or the
+// change failed; the file is then as it was.
+bool upgrade(Database &database);
+
+// Makes this connection write the key with every name it stores (the
+// program's writes), and gives the file the list's index when it lacks it.
+void keepSortKeys(Database &database);
+
+// Writes the key of every row whose key does not belong to its name, such
+// as rows another tool stored. -1 on failure, else the rows re-keyed.
+[[nodiscard]] qint64 refreshSortKeys(Database &database);
+
+// The program's queries as the index reads them: "ORDER BY sendername" (ASC
+// or DESC, bare or quoted, also as liste.sendername) becomes the order of
+// the index, and "sendername <> ''" the test the index leads with (the
+// same rows). Everything else stays as written.
+[[nodiscard]] QString translateQuery(const QString &sql);
+
+} // namespace catalogue_form
 
 } // namespace tonvista::db

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/catalogueschema.h"
 #include "platform/db/textcompare.h"
 
 #include <QByteArray>
@@ -170,6 +171,19 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, likeMatchUtf8(pattern, patternSize, text, textSize, escape) ? 1 : 0);
 }
 
+void germanKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    thread_local std::string key;
+    key.clear();
+    appendGermanSortKeyUtf8(text, sqlite3_value_bytes(argv[0]), key);
+    sqlite3_result_text64(context, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
 {
     return germanCompareUtf8(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
@@ -227,6 +241,7 @@ struct Database::Private {
     ConnectionHandle connection;
     FileLock lock;
     bool writable = false;
+    bool sortKey = false; // the catalogue has SortKey: ORDER BY sendername reads it
     qint64 changedRows = 0;
     QString error;
     std::vector<Recordset *> recordsets;
@@ -237,7 +252,7 @@ struct Database::Private {
             error = u"database is not open"_s;
             return false;
         }
-        const QByteArray utf8 = sql.toUtf8();
+        const QByteArray utf8 = (sortKey ? catalogue_form::translateQuery(sql) : sql).toUtf8();
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(connection.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
@@ -320,6 +335,9 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "german_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, germanKeyFunction,
+                            nullptr, nullptr);
+    // Files of older builds name it in their schema.
     sqlite3_create_collation(db, "GERMAN", SQLITE_UTF8, nullptr, germanCollation);
 
     // Reading the schema is what tells a database file from any other file.
@@ -355,6 +373,16 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         return false;
     }
     d->writable = access == Access::Writable;
+    if (d->writable) {
+        // The first write of a file from an older build brings it to the
+        // present form; the program goes on with the old form when that
+        // fails, since our connections know its collation.
+        (void)catalogue_form::upgrade(*this);
+        d->error.clear();
+    }
+    d->sortKey = catalogue_form::hasSortKey(*this);
+    if (d->sortKey && d->writable)
+        catalogue_form::keepSortKeys(*this);
     return true;
 }
 
@@ -430,6 +458,18 @@ qint64 Database::changedRows() const
     return d->changedRows;
 }
 
+bool Database::hasColumn(QStringView table, QStringView column) const
+{
+    if (!d->connection)
+        return false;
+    const QByteArray t = table.toUtf8();
+    const QByteArray c = column.toUtf8();
+    return sqlite3_table_column_metadata(d->connection.get(), "main", t.constData(),
+                                         column.isEmpty() ? nullptr : c.constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr)
+           == SQLITE_OK;
+}
+
 bool Database::close()
 {
     // Recordsets die with their database, as the program closes them first
@@ -447,6 +487,7 @@ bool Database::close()
     d->connection.reset();
     d->lock.release();
     d->writable = false;
+    d->sortKey = false;
     return ok;
 }
 

@@ -45,7 +45,8 @@ public:
     [[nodiscard]] static bool createFile(const QString &path, QString *error = nullptr);
 
     // Opens an existing file. On a writable open every statement and every
-    // stored row is committed at once.
+    // stored row is committed at once; a catalogue of an older build is
+    // brought to the present form first (catalogueschema.h).
     [[nodiscard]] bool open(const QString &path, Sharing sharing, Access access);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isWritable() const;
@@ -54,6 +55,9 @@ public:
     // placeholders in order, never pasted into the text.
     [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
     [[nodiscard]] qint64 changedRows() const;
+
+    // Whether the open file has this table (column empty) or this column.
+    [[nodiscard]] bool hasColumn(QStringView table, QStringView column = {}) const;
 
     // Releases the file (and closes its recordsets). False when pending
     // work could not be committed; the file is released either way.

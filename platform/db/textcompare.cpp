@@ -7,6 +7,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace tonvista::db {
@@ -119,53 +121,90 @@ Primary primaryOf(char32_t c)
     return c < 0x250 ? table[c] : computePrimary(c);
 }
 
-// Walks a UTF-8 text as its sequence of primary code points.
-class PrimaryWalk
+void appendUtf8(std::string &out, char32_t c)
 {
-public:
-    PrimaryWalk(const char *s, int n)
-        : m_s(reinterpret_cast<const unsigned char *>(s))
-        , m_end(m_s + n)
-    {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
-    bool next(char32_t *out)
-    {
-        if (m_i >= m_p.n) {
-            if (m_s >= m_end)
-                return false;
-            m_p = primaryOf(nextCodePoint(m_s, m_end));
-            m_i = 0;
-            if (m_p.n == 0)
-                return next(out);
-        }
-        *out = m_p.c[m_i++];
-        return true;
-    }
+}
 
-private:
-    const unsigned char *m_s;
-    const unsigned char *m_end;
-    Primary m_p{{0, 0}, 0};
-    int m_i = 0;
+// The key's own separator is the byte 1; characters below it count as 2.
+char32_t keyCharacter(char32_t c)
+{
+    return c < 2 ? 2 : c;
+}
+
+// Both keys of a text for the comparison, in buffers kept per thread.
+struct KeyPair {
+    std::string a;
+    std::string b;
 };
 
-template<typename Key>
-int compareWalks(const char *a, int aSize, const char *b, int bSize, Key key)
+KeyPair &scratchKeys()
 {
-    const auto *pa = reinterpret_cast<const unsigned char *>(a);
-    const auto *pb = reinterpret_cast<const unsigned char *>(b);
-    const auto *ea = pa + aSize;
-    const auto *eb = pb + bSize;
-    while (pa < ea && pb < eb) {
-        const char32_t ca = key(nextCodePoint(pa, ea));
-        const char32_t cb = key(nextCodePoint(pb, eb));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return (pa < ea) ? 1 : (pb < eb) ? -1 : 0;
+    thread_local KeyPair keys;
+    return keys;
 }
 
 } // namespace
+
+void appendGermanSortKeyUtf8(const char *text, int size, std::string &out)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = s + size;
+    if (isAscii(text, size)) {
+        // Every character is its own base letter: the key is the text in
+        // lower case.
+        for (; s < end; ++s)
+            out += char(keyCharacter(foldAscii(*s)));
+        return;
+    }
+    // The base letters first. Then, for each character, whether it is
+    // plain (2) or which folded letter it is (3 and the letter), which puts
+    // "a" before "ä" and "ss" before "ß"; plain characters at the end say
+    // nothing and are left out, and so is the whole part when all are.
+    thread_local std::string accents;
+    accents.clear();
+    std::size_t told = 0;
+    while (s < end) {
+        const char32_t c = nextCodePoint(s, end);
+        const Primary p = primaryOf(c);
+        const char32_t folded = foldCodePoint(c);
+        for (int i = 0; i < p.n; ++i)
+            appendUtf8(out, keyCharacter(p.c[i]));
+        if (p.n == 1 && p.c[0] == folded) {
+            accents += char(2);
+        } else {
+            accents += char(3);
+            appendUtf8(accents, keyCharacter(folded));
+            told = accents.size();
+        }
+    }
+    if (told == 0)
+        return;
+    out += char(1);
+    out.append(accents, 0, told);
+}
+
+std::string germanSortKey(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::string key;
+    appendGermanSortKeyUtf8(utf8.constData(), int(utf8.size()), key);
+    return key;
+}
 
 bool likeMatch(QStringView pattern, QStringView text, char32_t escape)
 {
@@ -195,28 +234,19 @@ bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int t
 
 int germanCompareUtf8(const char *a, int aSize, const char *b, int bSize)
 {
-    if (aSize == 0 || bSize == 0)
-        return (aSize > 0) - (bSize > 0);
-    // First the base letters without case; then, for texts equal there, the
-    // letters folded ("a" before "ä"); then case (upper first).
-    PrimaryWalk wa(a, aSize);
-    PrimaryWalk wb(b, bSize);
-    for (;;) {
-        char32_t ca = 0;
-        char32_t cb = 0;
-        const bool ha = wa.next(&ca);
-        const bool hb = wb.next(&cb);
-        if (!ha || !hb) {
-            if (ha != hb)
-                return ha ? 1 : -1;
-            break;
-        }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (const int c = compareWalks(a, aSize, b, bSize, foldCodePoint))
-        return c;
-    return compareWalks(a, aSize, b, bSize, [](char32_t c) { return c; });
+    // The order of the keys; texts of one key by their characters, which
+    // puts upper case first.
+    KeyPair &keys = scratchKeys();
+    keys.a.clear();
+    keys.b.clear();
+    appendGermanSortKeyUtf8(a, aSize, keys.a);
+    appendGermanSortKeyUtf8(b, bSize, keys.b);
+    if (const int c = keys.a.compare(keys.b))
+        return c < 0 ? -1 : 1;
+    const int common = std::min(aSize, bSize);
+    if (const int c = std::memcmp(a, b, std::size_t(common)))
+        return c < 0 ? -1 : 1;
+    return (aSize > bSize) - (aSize < bSize);
 }
 
 } // namespace tonvista::db

@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <string>
+
 namespace tonvista::db {
 
 // "*" stands for any text, "?" for one character; every other character
@@ -17,6 +19,13 @@ namespace tonvista::db {
 // told apart, umlaut after base letter and then upper before lower, so that
 // the order is total. Returns <0, 0 or >0.
 [[nodiscard]] int germanCompare(QStringView a, QStringView b);
+
+// The German order as bytes: texts compare as germanCompare does when their
+// keys are compared byte by byte and, for equal keys, the texts themselves
+// byte by byte as UTF-8. So a plain (binary) index on key and text holds the
+// German order. The key of the empty text is empty; other keys are not.
+[[nodiscard]] std::string germanSortKey(QStringView text);
+void appendGermanSortKeyUtf8(const char *text, int size, std::string &out);
 
 // The same rules on UTF-8, as the database calls them.
 [[nodiscard]] bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int textSize,

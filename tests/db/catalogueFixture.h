@@ -67,4 +67,41 @@ inline void makeCatalogue(const QString &path, const QList<QVariantMap> &rows)
     QVERIFY(db.close());
 }
 
+// The tables and index of "list.tvl" as builds before the sort key made
+// them: every text column with the program's own collation.
+inline void makeOlderBuildCatalogue(const QString &path, const QList<QVariantMap> &rows,
+                                    const QList<QVariantMap> &settings, const QStringList &memo)
+{
+    QVERIFY(tonvista::db::Database::createFile(path));
+    tonvista::db::Database db;
+    QVERIFY(db.open(path, tonvista::db::Sharing::Exclusive, tonvista::db::Access::Writable));
+    static const char16_t *const statements[] = {
+        u"CREATE TABLE liste ( nr INTEGER PRIMARY KEY CHECK (nr BETWEEN -32768 AND 32767),"
+        u" SenderName TEXT COLLATE GERMAN, SenderUrl TEXT COLLATE GERMAN, Genre TEXT COLLATE GERMAN,"
+        u" Bitrate TEXT COLLATE GERMAN, Land TEXT COLLATE GERMAN, Ort TEXT COLLATE GERMAN,"
+        u" Sprache TEXT COLLATE GERMAN, beschreibung TEXT COLLATE GERMAN, standard INTEGER CHECK (standard IN (0, 1)),"
+        u" Counter INTEGER CHECK (Counter BETWEEN -2147483648 AND 2147483647),"
+        u" bewertung INTEGER CHECK (bewertung BETWEEN -2147483648 AND 2147483647), zuletzt TEXT COLLATE GERMAN,"
+        u" Favorit INTEGER CHECK (Favorit IN (0, 1)), Absenkung REAL, SenderLink TEXT COLLATE GERMAN,"
+        u" SenderBild TEXT COLLATE GERMAN, extra1 TEXT COLLATE GERMAN, extra2 TEXT COLLATE GERMAN,"
+        u" Extra3 TEXT COLLATE GERMAN, Extra4 TEXT COLLATE GERMAN, Extra5 TEXT COLLATE GERMAN)",
+        u"CREATE TABLE einstellungen ( M1 TEXT, M2 TEXT, M3 TEXT, M4 TEXT, M5 TEXT, M6 TEXT,"
+        u" M1name TEXT COLLATE GERMAN, M2name TEXT COLLATE GERMAN, M3name TEXT COLLATE GERMAN,"
+        u" M4name TEXT COLLATE GERMAN, M5name TEXT COLLATE GERMAN, M6name TEXT COLLATE GERMAN,"
+        u" Datum TEXT, Revision TEXT, extra2 TEXT)",
+        u"CREATE TABLE merkzettel (titel TEXT COLLATE GERMAN)",
+        u"CREATE INDEX liste_list ON liste (SenderName, nr, SenderUrl, Bitrate, Land, Genre, Favorit,"
+        u" beschreibung, bewertung)",
+    };
+    for (const char16_t *sql : statements)
+        QVERIFY2(db.execute(QString::fromUtf16(sql)), qPrintable(db.lastError()));
+    for (const QVariantMap &row : rows)
+        QVERIFY2(insertRow(db, u"liste"_s, row), qPrintable(db.lastError()));
+    for (const QVariantMap &row : settings)
+        QVERIFY2(insertRow(db, u"einstellungen"_s, row), qPrintable(db.lastError()));
+    for (const QString &titel : memo)
+        QVERIFY2(insertRow(db, u"merkzettel"_s, {{u"titel"_s, titel}}), qPrintable(db.lastError()));
+    QVERIFY(db.close());
+}
+
 } // namespace fixture

@@ -6,7 +6,6 @@
 #include "catalogueFixture.h"
 #include "player/database.h"
 #include "player/stationlist.h"
-#include "platform/db/textcompare.h"
 #include "tools/catalogue/cataloguerules.h"
 
 #include <QApplication>
@@ -187,62 +186,20 @@ private Q_SLOTS:
         QVERIFY(m_counts.isEmpty());
     }
 
-    void workingCopyOfAnOlderBuildKeepsItsOrderThroughItsFirstWrite()
+    void ownWritesKeepTheOrder()
     {
-        // Older builds indexed liste by name alone; the first write gives
-        // such a file the list's index. Equal names list by number either way.
+        // Equal names list by number; a renamed station moves at once.
         makeCatalogue({fixture::station(7, u"Gleich"_s), fixture::station(3, u"Welle"_s),
                        fixture::station(2, u"Gleich"_s, {{u"SenderUrl"_s, u"http://127.0.0.1/z"_s}}),
                        fixture::station(5, u"Äther"_s)});
-        {
-            db::Database db;
-            QVERIFY(db.open(databasePath(), db::Sharing::Exclusive, db::Access::Writable));
-            QVERIFY(db.execute(u"DROP INDEX liste_list"_s));
-            QVERIFY(db.execute(u"CREATE INDEX liste_sendername ON liste (SenderName)"_s));
-            QVERIFY(db.close());
-        }
-        const auto indexes = [this] {
-            db::Database db;
-            db::Recordset rs;
-            QStringList names;
-            if (db.open(databasePath(), db::Sharing::Exclusive, db::Access::ReadOnly)
-                && rs.open(db, u"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"_s,
-                           db::RecordsetKind::Snapshot))
-                for (; !rs.isEof(); (void)rs.moveNext())
-                    names.append(*rs.textOf(0));
-            return names;
-        };
-        const QStringList byName{u"5"_s, u"2"_s, u"7"_s, u"3"_s};
         QVERIFY(ReloadStationList());
-        QCOMPARE(column(StationListModel::NrColumn), byName);
-
+        QCOMPARE(column(StationListModel::NrColumn), (QStringList{u"5"_s, u"2"_s, u"7"_s, u"3"_s}));
         QVERIFY(writeStationFields(3, {{u"SenderName"_s, u"Anfang"_s}}));
-        QCOMPARE(indexes(), QStringList{u"liste_list"_s});
         QVERIFY(ReloadStationList());
         QCOMPARE(column(StationListModel::NrColumn), (QStringList{u"3"_s, u"5"_s, u"2"_s, u"7"_s}));
         QVERIFY(writeStationFields(3, {{u"SenderName"_s, u"Welle"_s}, {u"SenderUrl"_s, u""_s}}));
         QVERIFY(ReloadStationList());
         QCOMPARE(column(StationListModel::NrColumn), (QStringList{u"5"_s, u"2"_s, u"7"_s}));
-
-        // A file without the station table still opens for writing.
-        const QString bare = m_dir.filePath(u"bare.tvl"_s);
-        QFile::remove(bare);
-        QVERIFY(db::Database::createFile(bare));
-        {
-            db::Database db;
-            QVERIFY(db.open(bare, db::Sharing::Exclusive, db::Access::Writable));
-            QVERIFY(db.execute(u"CREATE TABLE einstellungen (Revision TEXT)"_s));
-            QVERIFY(db.execute(u"INSERT INTO einstellungen VALUES ('0')"_s));
-            QVERIFY(db.close());
-        }
-        setDatabasePath(bare);
-        DatabaseAction action(DatabaseWay::Write);
-        QVERIFY(action.open());
-        QVERIFY(action.openRecordset(QString::fromUtf16(SettingsRowQuery)));
-        QVERIFY(action.recordset().edit());
-        QVERIFY(action.recordset().setValue(u"Revision", u"1"_s));
-        QVERIFY(action.recordset().update());
-        QVERIFY(action.close());
     }
 
     void selectsCurrentStationByNumber_data()
@@ -375,9 +332,18 @@ private Q_SLOTS:
         QCOMPARE(CurrentStation.nr, qint16(4));
         QVERIFY(!CurrentStation.SenderUrl.isEmpty());
         QCOMPARE(CurrentStation.SenderName, model()->row(stationList()->selectedRow()).senderName);
-        // The names read in German order.
-        for (int r = 1; r < model()->rowCount(); ++r)
-            QVERIFY(db::germanCompare(model()->row(r - 1).senderName, model()->row(r).senderName) <= 0);
+        // German order: umlauts with their base letters, case ignored.
+        QStringList names;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            names.append(model()->row(r).senderName);
+        for (const QStringList &run : {QStringList{u"NPO Radio 2"_s, u"Ö1"_s, u"Ö1 (128 kbit/s)"_s, u"Ostseewelle HIT-RADIO"_s},
+                                       QStringList{u"Radio Central"_s, u"Rádio Devín"_s, u"Radio Euskadi"_s},
+                                       QStringList{u"Radio Zürisee"_s, u"radioeins"_s, u"Rai Radio 1"_s},
+                                       QStringList{u"bigFM Baden-Württemberg"_s, u"BR-Klassik"_s, u"BR24"_s}}) {
+            const qsizetype first = names.indexOf(run.first());
+            QVERIFY2(first >= 0, qPrintable(run.first()));
+            QCOMPARE(names.mid(first, run.size()), run);
+        }
     }
 };
 

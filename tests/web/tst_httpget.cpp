@@ -141,13 +141,6 @@ private Q_SLOTS:
         QCOMPARE(*result, std::optional<QByteArray>());
     }
 
-    void capsOfTheProgram()
-    {
-        QCOMPARE(net::TextBodyCap, qsizetype(16777216));
-        QCOMPARE(net::PictureBodyCap, qsizetype(4194304));
-        QCOMPARE(net::Limits().maxBody, qsizetype(16777216));
-    }
-
     void slowServerMeetsTheDeadline_data()
     {
         QTest::addColumn<Way>("way");

@@ -1,0 +1,293 @@
+// The working catalogue as a plain SQLite file: the sqlite3 shell reads and
+// writes what the program wrote, a copy made by an older build is brought
+// to that form at its first write with every row kept, rows the shell
+// stored are listed at once and ordered at the next start, and the query
+// texts of the program keep their meaning on it.
+
+#include "catalogueFixture.h"
+#include "platform/db/catalogueschema.h"
+#include "player/database.h"
+#include "player/stationlist.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTreeView>
+
+using namespace tonvista;
+
+namespace {
+
+struct ShellResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// One run of the real sqlite3 shell on a file.
+ShellResult sqliteShell(const QString &path, const QString &sql)
+{
+    const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
+    ShellResult r;
+    if (shell.isEmpty()) {
+        r.err = u"no sqlite3 shell (tools/deps.sh installs it)"_s;
+        return r;
+    }
+    QProcess p;
+    p.start(shell, {u"-batch"_s, path, sql});
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = u"sqlite3 did not finish"_s;
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return r;
+}
+
+// The shell's output must be this; its errors fail the test.
+#define SHELL(path, sql, expected)                                                                                     \
+    do {                                                                                                               \
+        const ShellResult r_ = sqliteShell(path, sql);                                                                 \
+        QVERIFY2(r_.exitCode == 0 && r_.err.isEmpty(), qPrintable(r_.err));                                            \
+        QCOMPARE(r_.out, QString(expected));                                                                           \
+    } while (false)
+
+// Rows of a query through our layer, each as its fields joined by "|"
+// (Null as "<null>").
+QStringList rowsOf(const QString &path, const QString &sql)
+{
+    db::Database database;
+    db::Recordset rs;
+    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly)
+        || !rs.open(database, sql, db::RecordsetKind::Snapshot))
+        return {u"<error> "_s + database.lastError() + rs.lastError()};
+    QStringList rows;
+    for (; !rs.isEof(); (void)rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields.append(rs.textOf(i).value_or(u"<null>"_s));
+        rows.append(fields.join(u'|'));
+    }
+    return rows;
+}
+
+bool writeSettingsRevision(const QString &revision)
+{
+    DatabaseAction action(DatabaseWay::Write);
+    return action.open() && action.openRecordset(QString::fromUtf16(SettingsRowQuery)) && action.recordset().edit()
+           && action.recordset().setValue(u"Revision", revision) && action.recordset().update() && action.close();
+}
+
+} // namespace
+
+class TestDbFileForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<QTreeView> m_view;
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        const StationListModel *model = stationList()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            names.append(model->row(r).senderName);
+        return names;
+    }
+
+    void makeCatalogue(const QList<QVariantMap> &rows)
+    {
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, rows);
+    }
+
+    static QList<QVariantMap> someStations()
+    {
+        return {fixture::station(1, u"Zeta"_s), fixture::station(2, u"Ärger FM"_s),
+                fixture::station(3, u"alpha"_s, {{u"beschreibung"_s, QVariant()}}),
+                fixture::station(4, u"Ö1"_s), fixture::station(5, u"Oldie Welle"_s),
+                fixture::station(8001, u""_s, {{u"SenderUrl"_s, u""_s}, {u"standard"_s, 0}})};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = m_dir.filePath(u"list.tvl"_s);
+        setDatabasePath(m_path);
+        m_view = std::make_unique<QTreeView>();
+        attachStationList(m_view.get(), {});
+    }
+
+    void cleanup() { m_view.reset(); }
+
+    void sqliteShellReadsAndWritesTheProgramsFile()
+    {
+        makeCatalogue(someStations());
+        QVERIFY(writeStationFields(5, {{u"SenderName"_s, u"Österreich Welle"_s}}));
+        // Text columns compare, sort and change in the shell as in any file.
+        SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName = 'Ärger FM'"_s, u"2"_s);
+        SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName > 'A' ORDER BY SenderName"_s, u"1\n3\n2\n4\n5"_s);
+        SHELL(m_path, u"SELECT count(*) FROM liste WHERE Genre LIKE '%pop%'"_s, u"6"_s);
+        SHELL(m_path, u"UPDATE liste SET Favorit = 1, beschreibung = 'von Hand' WHERE nr = 3;"
+                      u" UPDATE liste SET SenderUrl = NULL WHERE nr = 1; PRAGMA integrity_check"_s,
+              u"ok"_s);
+        // The program reads what the shell wrote.
+        ReadStationRecord(3);
+        QCOMPARE(CurrentStation.Favorit, true);
+        QCOMPARE(CurrentStation.beschreibung, u"von Hand"_s);
+        QVERIFY(ReloadStationList());
+        QCOMPARE(listedNames(), (QStringList{u"alpha"_s, u"Ärger FM"_s, u"Ö1"_s, u"Österreich Welle"_s}));
+        // Nothing of the program is stored in the file for a tool to miss.
+        SHELL(m_path, u"SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%' OR sql LIKE '%german_key%'"
+                      u" OR type IN ('trigger', 'view')"_s,
+              u"0"_s);
+    }
+
+    void shippedCatalogueIsPlainSqlite()
+    {
+        const QString shipped = qEnvironmentVariable("TONVISTA_BIN_DIR") + u"/listdefault.tvl"_s;
+        SHELL(shipped, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%'"_s,
+              u"ok\n0"_s);
+        // The generator writes the key of every name.
+        QCOMPARE(rowsOf(shipped, u"SELECT count(*) FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s),
+                 QStringList{u"0"_s});
+    }
+
+    void olderBuildsWorkingCopyIsUpgradedAtItsFirstWrite()
+    {
+        QFile::remove(m_path);
+        fixture::makeOlderBuildCatalogue(
+            m_path,
+            {fixture::station(7, u"Welle Süd"_s, {{u"Counter"_s, 12}, {u"zuletzt"_s, u"2024.03.05 07:04:09"_s},
+                                                  {u"Favorit"_s, 1}, {u"beschreibung"_s, QVariant()}}),
+             fixture::station(-3, u"Ärger FM"_s, {{u"Absenkung"_s, 33.5}, {u"extra1"_s, u"x"_s}}),
+             fixture::station(12, u"apfel"_s), fixture::station(13, u"Apfel"_s, {{u"Ort"_s, QVariant()}}),
+             fixture::station(8001, u""_s, {{u"SenderUrl"_s, QVariant()}, {u"standard"_s, 0}})},
+            {{{u"M1"_s, u"7"_s}, {u"M1name"_s, u"Welle Süd"_s}, {u"Revision"_s, u"12"_s}, {u"Datum"_s, u"01.02.2025"_s},
+              {u"extra2"_s, u"hörer@example.org"_s}}},
+            {u"01.01.2025 00:00:01 # Zweiter"_s, u"02.01.2025 10:00:00 # Erster"_s, u"03.01.2025 11:11:11 # Dritter"_s});
+        const QString stationFields = u"SELECT nr, SenderName, SenderUrl, Genre, Bitrate, Land, Ort, Sprache, beschreibung,"
+                                      u" standard, Counter, bewertung, zuletzt, Favorit, Absenkung, SenderLink,"
+                                      u" SenderBild, extra1, extra2, Extra3, Extra4, Extra5 FROM liste ORDER BY nr"_s;
+        const QStringList stations{
+            u"-3|Ärger FM|http://127.0.0.1/stream-3|Pop|128|GER|Köln|ger||1|0|0||0|33.5|?||x|<null>|<null>|<null>|<null>"_s,
+            u"7|Welle Süd|http://127.0.0.1/stream7|Pop|128|GER|Köln|ger|<null>|1|12|0|2024.03.05 07:04:09|1|50|?||"
+            u"<null>|<null>|<null>|<null>|<null>"_s,
+            u"12|apfel|http://127.0.0.1/stream12|Pop|128|GER|Köln|ger||1|0|0||0|50|?||<null>|<null>|<null>|<null>|<null>"_s,
+            u"13|Apfel|http://127.0.0.1/stream13|Pop|128|GER|<null>|ger||1|0|0||0|50|?||<null>|<null>|<null>|<null>|<null>"_s,
+            u"8001||<null>|Pop|128|GER|Köln|ger||0|0|0||0|50|?||<null>|<null>|<null>|<null>|<null>"_s};
+        const QStringList settings{u"7|Welle Süd|12|01.02.2025|hörer@example.org"_s};
+        const QStringList memo{u"1|01.01.2025 00:00:01 # Zweiter"_s, u"2|02.01.2025 10:00:00 # Erster"_s,
+                               u"3|03.01.2025 11:11:11 # Dritter"_s};
+        const QString settingsFields = u"SELECT M1, M1name, Revision, Datum, extra2 FROM einstellungen"_s;
+        const QString memoFields = u"SELECT rowid, titel FROM merkzettel"_s;
+        const QStringList byName{u"Apfel"_s, u"apfel"_s, u"Ärger FM"_s, u"Welle Süd"_s};
+
+        // The fault of the old form, and the program still reading it as it is.
+        const ShellResult before = sqliteShell(m_path, u"SELECT nr FROM liste ORDER BY SenderName"_s);
+        QVERIFY2(before.err.contains(u"no such collation sequence: GERMAN"_s), qPrintable(before.err));
+        QVERIFY(ReloadStationList());
+        QCOMPARE(listedNames(), byName);
+        QCOMPARE(rowsOf(m_path, stationFields), stations);
+
+        // The start-up's first open for writing, before its first read.
+        QVERIFY(loadStationListAtStartup(m_view.get(), 7));
+        QCOMPARE(listedNames(), byName);
+        QCOMPARE(CurrentStation.SenderName, u"Welle Süd"_s);
+        QCOMPARE(rowsOf(m_path, stationFields), stations);
+        QCOMPARE(rowsOf(m_path, settingsFields), settings);
+        QCOMPARE(rowsOf(m_path, memoFields), memo);
+        SHELL(m_path, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%';"
+                      u" SELECT nr FROM liste ORDER BY SenderName"_s,
+              u"ok\n0\n8001\n13\n7\n12\n-3"_s);
+        QCOMPARE(rowsOf(m_path, u"SELECT name FROM sqlite_schema WHERE type = 'index'"_s), QStringList{u"liste_order"_s});
+
+        // Later writes find the present form and keep it.
+        QVERIFY(writeStationFields(12, {{u"SenderName"_s, u"Zebra"_s}}));
+        QVERIFY(ReloadStationList());
+        QCOMPARE(listedNames(), (QStringList{u"Apfel"_s, u"Ärger FM"_s, u"Welle Süd"_s, u"Zebra"_s}));
+        QCOMPARE(rowsOf(m_path, memoFields), memo);
+    }
+
+    void fileWithoutStationTableStillOpensForWriting()
+    {
+        QFile::remove(m_path);
+        QVERIFY(db::Database::createFile(m_path));
+        {
+            db::Database db;
+            QVERIFY(db.open(m_path, db::Sharing::Exclusive, db::Access::Writable));
+            QVERIFY(db.execute(u"CREATE TABLE einstellungen (Revision TEXT COLLATE GERMAN)"_s));
+            QVERIFY(db.execute(u"INSERT INTO einstellungen VALUES ('0')"_s));
+            QVERIFY(db.close());
+        }
+        QVERIFY(writeSettingsRevision(u"1"_s));
+        QCOMPARE(rowsOf(m_path, u"SELECT Revision FROM einstellungen"_s), QStringList{u"1"_s});
+    }
+
+    void rowsTheShellStoredAreListedAndOrderedAtTheNextStart()
+    {
+        makeCatalogue(someStations());
+        SHELL(m_path, u"UPDATE liste SET SenderName = 'Aachen Welle' WHERE nr = 1;"
+                      u" UPDATE liste SET SenderName = 'Bären Radio', SenderUrl = 'http://127.0.0.1/b' WHERE nr = 8001;"
+                      u" INSERT INTO liste (nr, SenderName, SenderUrl, Genre, Bitrate, Land, Favorit, bewertung)"
+                      u" VALUES (20, 'Äquator', 'http://127.0.0.1/q', 'Jazz', '128', 'AUT', 0, 0)"_s,
+              QString());
+        // Listed at once; only their place may be stale until the next start.
+        QVERIFY(ReloadStationList());
+        QStringList names = listedNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{u"Aachen Welle"_s, u"Bären Radio"_s, u"Oldie Welle"_s, u"alpha"_s, u"Äquator"_s,
+                                     u"Ärger FM"_s, u"Ö1"_s}));
+
+        QVERIFY(loadStationListAtStartup(m_view.get(), 4));
+        QCOMPARE(listedNames(), (QStringList{u"Aachen Welle"_s, u"alpha"_s, u"Äquator"_s, u"Ärger FM"_s,
+                                             u"Bären Radio"_s, u"Ö1"_s, u"Oldie Welle"_s}));
+        QCOMPARE(rowsOf(m_path, u"SELECT count(*) FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s),
+                 QStringList{u"0"_s});
+    }
+
+    void queriesKeepTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("numbers");
+        // Favourites 1, 4, 8 and 9; 7 has a name and no address, 8 an empty
+        // name and 9 a Null name, both with an address.
+        QTest::newRow("listed by name") << u"SELECT nr FROM liste WHERE sendername <> '' Order By sendername"_s
+                                        << u"3,2,4,5,1,7"_s;
+        QTest::newRow("!= and quoted") << u"SELECT nr FROM liste WHERE \"SenderName\" != '' ORDER BY [sendername] DESC"_s
+                                       << u"7,1,5,4,2,3"_s;
+        QTest::newRow("narrowed list takes unnamed rows first")
+            << u"SELECT nr FROM liste WHERE favorit=1 ORDER BY liste.sendername"_s << u"9,8,4,1"_s;
+        QTest::newRow("name test inside OR") << u"SELECT nr FROM liste WHERE sendername <> '' OR nr = 9 ORDER BY nr"_s
+                                             << u"1,2,3,4,5,7,9"_s;
+        QTest::newRow("name as a later term") << u"SELECT nr FROM liste WHERE nr < 6 ORDER BY Favorit DESC, sendername"_s
+                                              << u"4,1,3,2,5"_s;
+        QTest::newRow("quoted text is no name") << u"SELECT nr FROM liste WHERE Genre = 'sendername <> ''''' ORDER BY nr"_s
+                                                << u"7"_s;
+        QTest::newRow("subquery") << u"SELECT nr FROM (SELECT * FROM liste ORDER BY sendername LIMIT 3) ORDER BY nr"_s
+                                  << u"8,9,8001"_s;
+    }
+
+    void queriesKeepTheirMeaning()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, numbers);
+        QList<QVariantMap> rows = someStations();
+        rows[0].insert(u"Favorit"_s, 1);
+        rows[3].insert(u"Favorit"_s, 1);
+        rows.append(fixture::station(7, u"Zwischen"_s, {{u"SenderUrl"_s, u""_s}, {u"Genre"_s, u"sendername <> ''"_s}}));
+        rows.append(fixture::station(8, u""_s, {{u"Favorit"_s, 1}}));
+        rows.append(fixture::station(9, u""_s, {{u"SenderName"_s, QVariant()}, {u"Favorit"_s, 1}}));
+        makeCatalogue(rows);
+        QCOMPARE(rowsOf(m_path, query).join(u','), numbers);
+    }
+};
+
+QTEST_MAIN(TestDbFileForm)
+#include "tst_dbfileform.moc"
