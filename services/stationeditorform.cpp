@@ -79,6 +79,13 @@ void StationFormDialog::showGenres(const GenreTexts &genres)
     }
 }
 
+void StationFormDialog::showEvent(QShowEvent *event)
+{
+    FormDialog::showEvent(event);
+    // Where no window manager gives a new window the keyboard, it takes it.
+    activateWindow();
+}
+
 bool StationFormDialog::ownsWindow(const QWidget *window) const
 {
     for (const QWidget *w = window; w; w = w->parentWidget()) {

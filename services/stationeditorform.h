@@ -47,6 +47,7 @@ protected:
     void showGenres(const GenreTexts &genres);
 
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     [[nodiscard]] bool ownsWindow(const QWidget *window) const;

@@ -251,6 +251,7 @@ inline std::unique_ptr<tonvista::MainProgram> startProgram()
     program->window().show();
     // Active before a window of its own opens over it, so no late
     // activation of the main window takes the editor's away.
+    program->window().activateWindow();
     if (!waitUntilActive(&program->window()))
         return nullptr;
     return program;

@@ -105,13 +105,17 @@ private:
     PlaybackEngine &engine() const { return m_program->playback(); }
     audio::AudioEngine &audio() const { return engine().audio(); }
 
-    void start(const QList<QVariantMap> &rows = catalogue())
+    [[nodiscard]] bool start(const QList<QVariantMap> &rows = catalogue())
     {
         makeWorkingCatalogue(rows);
+        if (QTest::currentTestFailed())
+            return false;
         m_program = startProgram();
-        QVERIFY(m_program);
+        if (!m_program)
+            return false;
         m_test = std::make_unique<StationTest>(&engine());
         m_boxes->shown.clear();
+        return true;
     }
 
     frmAddSender *open()
@@ -216,7 +220,7 @@ void tst_OwnStation::freeSlot()
 {
     QFETCH(QList<QVariantMap>, slots);
     QFETCH(QString, shown);
-    start(catalogue(slots));
+    QVERIFY(start(catalogue(slots)));
     QVERIFY(open());
     QCOMPARE(text(u"lblFreierDatensatz"_s), shown);
     if (shown == u"10000")
@@ -255,7 +259,7 @@ void tst_OwnStation::addressRule()
 {
     QFETCH(QString, address);
     QFETCH(bool, accepted);
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSendername"_s, u"Vorher"_s);
     type(u"txtSenderurl"_s, address);
@@ -309,7 +313,7 @@ void tst_OwnStation::streamHeaders()
     LoopbackServer server;
     server.route("/s", answer.body(mp3(3)).hold());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSendername"_s, u"Vorher"_s);
     type(u"txtBitrate"_s, u"64"_s);
@@ -341,7 +345,7 @@ void tst_OwnStation::bufferThreshold()
     LoopbackServer server;
     server.route("/s", icy().header("icy-br", "8").body(mp3().left(bytes)).hold());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSenderurl"_s, QString::fromLatin1(server.url("/s")));
     click(u"btnTesten"_s);
@@ -362,7 +366,7 @@ void tst_OwnStation::noConnection()
     LoopbackServer server;
     server.route("/s", icy().body(mp3(3)).hold());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSenderurl"_s, QString::fromLatin1(server.url("/fehlt")));
     click(u"btnTesten"_s);
@@ -404,7 +408,7 @@ void tst_OwnStation::addChecks()
     LoopbackServer server;
     server.route("/s", radioTest());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     const QVariantMap before = storedRow(8002);
     QVERIFY(open());
     if (tested) {
@@ -431,7 +435,7 @@ void tst_OwnStation::addFillsTheFreeSlot()
     LoopbackServer server;
     server.route("/s", icy().header("icy-name", "Beta Radio").header("icy-br", "96").body(mp3(3)).hold());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     QCOMPARE(text(u"lblFreierDatensatz"_s), u"8002"_s);
     const QString url = QString::fromLatin1(server.url("/s"));
@@ -487,7 +491,7 @@ void tst_OwnStation::addWithoutFreeSlotWritesNothing()
     LoopbackServer server;
     server.route("/s", radioTest());
     QVERIFY(server.start());
-    start(catalogue({fixture::station(8001, u"Eigen"_s, {{u"standard"_s, 0}})}));
+    QVERIFY(start(catalogue({fixture::station(8001, u"Eigen"_s, {{u"standard"_s, 0}})})));
     const QVariantMap before = storedRow(8001);
     QVERIFY(open());
     QTRY_COMPARE(m_boxes->shown.size(), 1);
@@ -506,7 +510,7 @@ void tst_OwnStation::addWhileTheDatabaseIsHeld()
     LoopbackServer server;
     server.route("/s", radioTest());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     const QVariantMap before = storedRow(8002);
     QVERIFY(open());
     testFound(QString::fromLatin1(server.url("/s")));
@@ -535,7 +539,7 @@ void tst_OwnStation::mainStreamMutedUntilClose()
     server.route("/main", icy().body(mp3(3)).hold());
     server.route("/s", icy().body(mp3(3)).hold());
     QVERIFY(server.start());
-    start();
+    QVERIFY(start());
     playMainStream(server);
 
     QVERIFY(open());
@@ -570,7 +574,7 @@ void tst_OwnStation::lateStream()
     QFETCH(QString, after);
     HeldStream held;
     QVERIFY(held.listen());
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSenderurl"_s, held.url());
     if (after == u"limit")
@@ -602,7 +606,7 @@ void tst_OwnStation::lateStream()
 
 void tst_OwnStation::openedModallyFromTheMainWindow()
 {
-    start();
+    QVERIFY(start());
     QString slot;
     const OpenedLook look = openAndCancel<frmAddSender>(window().ctl<QWidget>(u"MyButton4"_s), window(),
                                                         [&](frmAddSender &dialog) {
@@ -637,7 +641,7 @@ void tst_OwnStation::webLink()
     QFETCH(QStringList, opened);
     QFETCH(bool, refused);
     Browser browser;
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     type(u"txtSenderLink"_s, link);
     click(u"btnWeb"_s);
@@ -656,7 +660,7 @@ void tst_OwnStation::webLink()
 void tst_OwnStation::helpPage()
 {
     Browser browser;
-    start();
+    QVERIFY(start());
     QVERIFY(open());
     click(u"MyButton2"_s);
     QCOMPARE(browser.opened, QStringList{u"https://tonvista.invalid/hilfe/#1"_s});

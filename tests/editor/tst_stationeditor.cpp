@@ -10,6 +10,7 @@
 #include "services/stationeditoropeners.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/web/webfixtures.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,7 +32,12 @@ using testsupport::Response;
 
 namespace {
 
-const QString Fixtures = QStringLiteral(TONVISTA_WEB_FIXTURES);
+// A picture fixture as a file of its own in the user's home.
+QString pictureFile(const char *fixture)
+{
+    const QString path = QDir::home().filePath(QLatin1String(fixture));
+    return QFile::exists(path) || webfixtures::copyTo(fixture, path) ? path : QString();
+}
 
 constexpr int Alpha = 1;
 constexpr int Beta = 2;
@@ -101,12 +107,16 @@ private:
 
     frmNetRadio &window() const { return m_program->window(); }
 
-    void start(const QList<QVariantMap> &rows = catalogue())
+    [[nodiscard]] bool start(const QList<QVariantMap> &rows = catalogue())
     {
         makeWorkingCatalogue(rows);
+        if (QTest::currentTestFailed())
+            return false;
         m_program = startProgram();
-        QVERIFY(m_program);
+        if (!m_program)
+            return false;
         m_boxes->shown.clear();
+        return true;
     }
 
     // The editor on station nr, shown and active as its openers show it.
@@ -171,7 +181,7 @@ void tst_StationEditor::openedFromTheMainWindow_data()
 void tst_StationEditor::openedFromTheMainWindow()
 {
     QFETCH(QString, opener);
-    start();
+    QVERIFY(start());
     ReadStationRecord(Own);
     QString nr;
     const OpenedLook look = openAndCancel<frmBearbeiten>(window().ctl<QWidget>(opener), window(),
@@ -193,7 +203,7 @@ void tst_StationEditor::openedFromTheMainWindow()
 void tst_StationEditor::noEditorWithAnEmptyList()
 {
     // A named row without a stream address: the list is empty.
-    start({fixture::station(4, u"Stumm"_s, {{u"SenderUrl"_s, u""_s}})});
+    QVERIFY(start({fixture::station(4, u"Stumm"_s, {{u"SenderUrl"_s, u""_s}})}));
     QCOMPARE(stationList()->model()->rowCount(), 0);
     AtModal<FormDialog> user([](FormDialog &dialog) { dialog.unload(); });
     QTest::mouseClick(window().ctl<QWidget>(u"MyButton5"_s), Qt::LeftButton);
@@ -209,7 +219,7 @@ void tst_StationEditor::noEditorWithAnEmptyList()
 // no input until it closes, whatever closes it.
 void tst_StationEditor::modelessEditorKeepsTheMainWindowDisabled()
 {
-    start();
+    QVERIFY(start());
     ReadStationRecord(Alpha);
     StationEditorOpeners openers(&window(), &m_program->playback());
     openers.OpenStationEditorModeless();
@@ -238,7 +248,7 @@ void tst_StationEditor::rightsByOrigin()
 {
     QFETCH(int, nr);
     QFETCH(bool, catalogueStation);
-    start();
+    QVERIFY(start());
     QVERIFY(open(nr));
     const QStringList locked = {u"txtSendername"_s, u"txtSenderLink"_s, u"txtOrt"_s,     u"txtBitrate"_s,
                                 u"txtSenderurl"_s,  u"txtSenderBild"_s, u"cboLand"_s,    u"cboSprache"_s,
@@ -267,7 +277,7 @@ void tst_StationEditor::rightsByOrigin()
 
 void tst_StationEditor::showsTheStation()
 {
-    start();
+    QVERIFY(start());
     QVERIFY(open(Own));
     const QList<std::pair<QString, QString>> shown = {
         {u"Label1"_s, u"8001"_s},          {u"txtSendername"_s, u"Mein Sender"_s},
@@ -381,7 +391,7 @@ void tst_StationEditor::saveNormalises()
     QFETCH(QVariantMap, typed);
     QFETCH(QVariantMap, expected);
     QFETCH(QString, heldBitrate);
-    start(withOverrides(nr, stored));
+    QVERIFY(start(withOverrides(nr, stored)));
     QVERIFY(open(nr));
     for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
         QVERIFY2(field(it.key()), qPrintable(it.key()));
@@ -409,7 +419,7 @@ void tst_StationEditor::saveNormalises()
 // station's own row shows the new name, address and rating at once.
 void tst_StationEditor::saveRefreshesTheStationsOwnRow()
 {
-    start();
+    QVERIFY(start());
     StationList *list = stationList();
     QCOMPARE(listedNames(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Mein Sender"_s}));
     list->selectRow(1); // Beta highlighted, as a random pick leaves it
@@ -446,7 +456,7 @@ void tst_StationEditor::deleteAsksFirst_data()
 void tst_StationEditor::deleteAsksFirst()
 {
     QFETCH(bool, yes);
-    start();
+    QVERIFY(start());
     const QVariantMap before = storedRow(Own);
     QVERIFY(open(Own));
     QPointer<frmBearbeiten> editor = m_editor.get();
@@ -493,7 +503,7 @@ void tst_StationEditor::heldDatabaseChangesNothing()
 {
     QFETCH(QString, button);
     QFETCH(QString, message);
-    start();
+    QVERIFY(start());
     const QVariantMap before = storedRow(Own);
     QVERIFY(open(Own));
     field(u"txtSendername"_s)->setText(u"Geändert"_s);
@@ -522,13 +532,13 @@ void tst_StationEditor::heldDatabaseChangesNothing()
 
 void tst_StationEditor::pictureCheck_data()
 {
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("path"); // a fixture's name: that picture as a file
     QTest::addColumn<QString>("message");
     QTest::addColumn<QSize>("shown");
     QTest::newRow("5 characters") << u"a.gif"_s
                                   << u"Geben Sie bitte einen gültigen Pfad bzw. URL zur Bilddatei ein."_s << QSize();
     QTest::newRow("6 characters, no such file") << u"ab.gif"_s << u"Datei nicht vorhanden/verfügbar"_s << QSize();
-    QTest::newRow("a picture file") << Fixtures + u"/tiny.gif"_s << QString() << QSize(6, 4);
+    QTest::newRow("a picture file") << u"tiny.gif"_s << QString() << QSize(6, 4);
 }
 
 void tst_StationEditor::pictureCheck()
@@ -536,7 +546,9 @@ void tst_StationEditor::pictureCheck()
     QFETCH(QString, path);
     QFETCH(QString, message);
     QFETCH(QSize, shown);
-    start();
+    if (path == u"tiny.gif")
+        path = pictureFile("tiny.gif");
+    QVERIFY(start());
     QVERIFY(open(Own));
     field(u"txtSenderBild"_s)->setText(path);
     click(u"btnPictureGo"_s);
@@ -568,10 +580,10 @@ void tst_StationEditor::pictureChooser()
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QDir(pictures).removeRecursively();
     QVERIFY(QDir().mkpath(pictures));
-    QVERIFY(QFile::copy(Fixtures + u"/tiny.jpg"_s, pictures + u"/logo.jpg"_s));
-    QVERIFY(QFile::copy(Fixtures + u"/tiny.gif"_s, pictures + u"/RADIO.GIF"_s));
-    QVERIFY(QFile::copy(Fixtures + u"/tiny.png"_s, pictures + u"/other.png"_s));
-    start();
+    QVERIFY(webfixtures::copyTo("tiny.jpg", pictures + u"/logo.jpg"_s));
+    QVERIFY(webfixtures::copyTo("tiny.gif", pictures + u"/RADIO.GIF"_s));
+    QVERIFY(webfixtures::copyTo("tiny.png", pictures + u"/other.png"_s));
+    QVERIFY(start());
     QVERIFY(open(Own));
     field(u"txtSenderBild"_s)->setText(u"wie vorher"_s);
     const QSize before = imageSize();
@@ -617,10 +629,10 @@ void tst_StationEditor::pictureChooser()
 
 void tst_StationEditor::pictureOnActivation_data()
 {
-    QTest::addColumn<QString>("picture"); // "web" for the loopback address
+    QTest::addColumn<QString>("picture"); // "web": the loopback address; a fixture's name: its file
     QTest::addColumn<QSize>("shown");
     QTest::newRow("an address, fetched") << u"web"_s << QSize(6, 4);
-    QTest::newRow("a local file") << Fixtures + u"/tiny.png"_s << QSize(6, 4);
+    QTest::newRow("a local file") << u"tiny.png"_s << QSize(6, 4);
     QTest::newRow("a path that does not load") << u"/nirgends/bild.png"_s << QSize(128, 128);
     QTest::newRow("none") << u""_s << QSize();
 }
@@ -629,14 +641,14 @@ void tst_StationEditor::pictureOnActivation()
 {
     QFETCH(QString, picture);
     QFETCH(QSize, shown);
-    QFile jpeg(Fixtures + u"/tiny.jpg"_s);
-    QVERIFY(jpeg.open(QIODevice::ReadOnly));
     LoopbackServer server;
-    server.route("/logo.jpg", Response().header("content-type", "image/jpeg").body(jpeg.readAll()));
+    server.route("/logo.jpg", Response().header("content-type", "image/jpeg").body(webfixtures::bytes("tiny.jpg")));
     QVERIFY(server.start());
     if (picture == u"web")
         picture = QString::fromLatin1(server.url("/logo.jpg"));
-    start(withOverrides(Own, {{u"SenderBild"_s, picture}}));
+    else if (picture == u"tiny.png")
+        picture = pictureFile("tiny.png");
+    QVERIFY(start(withOverrides(Own, {{u"SenderBild"_s, picture}})));
     QVERIFY(open(Own));
     QTRY_COMPARE(imageSize(), shown);
     QVERIFY(m_boxes->shown.isEmpty());
@@ -660,7 +672,7 @@ void tst_StationEditor::webPage()
     QFETCH(QString, link);
     QFETCH(QStringList, opened);
     Browser browser;
-    start();
+    QVERIFY(start());
     QVERIFY(open(Own));
     field(u"txtSenderLink"_s)->setText(link);
     click(u"btnLink"_s);
