@@ -80,6 +80,12 @@ void frmAddSender::loadStep()
 {
     disableMainWindow();
     centreOverOwner();
+    // The slot's number and the test's state are shown, never edited or
+    // stepped through.
+    for (const auto *name : {u"lblFreierDatensatz", u"lblStatus"}) {
+        if (sevText *f = field(QStringView(name)); f && f->lineEdit())
+            f->lineEdit()->setFocusPolicy(Qt::NoFocus);
+    }
     fillStationFieldLists(fieldBoxes());
     setText(u"txtBewertung", u"0"_s);
     findFreeSlot();

@@ -235,8 +235,10 @@ void tst_OwnStation::freeSlot()
     QCOMPARE(text(u"cboLand"_s), u"Land"_s);
     QCOMPARE(text(u"cboSprache"_s), u"Sprache"_s);
     QCOMPARE(field(u"cboGenre(3)"_s)->count(), 148);
-    QVERIFY(field(u"lblFreierDatensatz"_s)->isReadOnly());
-    QVERIFY(field(u"lblStatus"_s)->isReadOnly());
+    for (const QString &name : {u"lblFreierDatensatz"_s, u"lblStatus"_s}) {
+        QVERIFY2(field(name)->isReadOnly(), qPrintable(name));
+        QCOMPARE(field(name)->lineEdit()->focusPolicy(), Qt::NoFocus);
+    }
     QVERIFY(!m_dialog->stationTested());
     QVERIFY(!window().isEnabled());
     QTRY_COMPARE(pictureSize(*m_dialog), QSize(128, 128)); // the default picture

@@ -42,6 +42,7 @@ QString pictureFile(const char *fixture)
 constexpr int Alpha = 1;
 constexpr int Beta = 2;
 constexpr int Own = 8001;
+constexpr int Unnamed = 8003;
 
 QList<QVariantMap> catalogue()
 {
@@ -70,7 +71,8 @@ QList<QVariantMap> catalogue()
                               {u"Extra3"_s, u"e3"_s},
                               {u"Extra4"_s, u"e4"_s},
                               {u"Extra5"_s, u"e5"_s}}),
-            freeSlotRow(8002)};
+            freeSlotRow(8002),
+            fixture::station(Unnamed, QString(), {{u"standard"_s, 0}})};
 }
 
 QList<QVariantMap> withOverrides(int nr, const QVariantMap &overrides)
@@ -444,6 +446,14 @@ void tst_StationEditor::saveRefreshesTheStationsOwnRow()
     QCOMPARE(own.senderUrl, u"http://127.0.0.1/anders"_s);
     QCOMPARE(own.picture, 4);
     QCOMPARE(listedNames(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Anders"_s})); // in place until a reload
+
+    // A station the list does not hold (no name): the list stays as it is.
+    QVERIFY(open(Unnamed));
+    field(u"txtSendername"_s)->setText(u"Benannt"_s);
+    click(u"Command1"_s);
+    QCOMPARE(storedRow(Unnamed).value(u"SenderName"_s), QVariant(u"Benannt"_s));
+    QCOMPARE(listedNames(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Anders"_s}));
+    QCOMPARE(list->selectedRow(), 1);
 }
 
 void tst_StationEditor::deleteAsksFirst_data()
