@@ -602,9 +602,13 @@ void tst_StationEditor::pictureChooser()
     QString title;
     QString folder;
     QStringList filters;
+    bool activated = false;
     // The user at the file dialog, once it is up.
     AtModal<QFileDialog> user([&](QFileDialog &chooser) {
         QFileDialog *dialog = &chooser;
+        // As a window manager does, the dialog takes the activation.
+        dialog->activateWindow();
+        activated = waitUntilActive(dialog);
         title = dialog->windowTitle();
         folder = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
@@ -615,13 +619,22 @@ void tst_StationEditor::pictureChooser()
         for (int r = 0; r < rows(); ++r)
             listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
         if (choose) {
-            dialog->selectFile(pictures + u"/logo.jpg"_s);
-            static_cast<QDialog *>(dialog)->accept();
+            // Typed into the name field and taken with Enter.
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QTest::keyClicks(name, u"logo.jpg"_s);
+            QTest::keyClick(name, Qt::Key_Return);
         } else {
             dialog->reject();
         }
     });
     click(u"btnBild"_s);
+    // Back from its own dialog, the editor does not run its activate step
+    // again: the focus stays where it was, the picture too.
+    // As a window manager does, the editor gets the activation back.
+    m_editor->activateWindow();
+    QVERIFY(waitUntilActive(m_editor.get()));
+    QVERIFY(!field(u"txtBeschreibung"_s)->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(activated);
     QCOMPARE(title, u"Bild-Datei hinzufügen"_s);
     QCOMPARE(folder, QDir(pictures).absolutePath());
     QCOMPARE(filters, QStringList{u"Bild Dateien (*.BMP *.JPG *.GIF)"_s});
