@@ -627,7 +627,15 @@ bool AudioEngine::free()
     for (auto &[handle, stream] : streams)
         d->shutdown(*stream);
     streams.clear();
-    g_main_loop_quit(d->loop);
+    // Quit from inside the loop: a quit sent before the thread entered
+    // g_main_loop_run() would be forgotten and the join would never return.
+    g_main_context_invoke(
+        d->context,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop *>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        d->loop);
     if (d->eventThread.joinable())
         d->eventThread.join();
     // Run what was posted last (joins, late syncs find no stream).

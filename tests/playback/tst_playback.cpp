@@ -515,7 +515,9 @@ void tst_Playback::playAgainAfterFailure()
     QFETCH(int, code);
     LoopbackServer server;
     server.route("/silent", Response("").hold());
-    server.route("/ok", icy().header("icy-name", "Geht").body(mp3()).hold());
+    // Enough audio to pass the start rule, so output starts while the server
+    // still sends and nothing but the test ends the stream.
+    server.route("/ok", icy().header("icy-name", "Geht").body(mp3().repeated(4)).hold());
     QVERIFY(server.start());
     QByteArray url = server.url("/missing");
     if (what == "silent")
@@ -539,12 +541,12 @@ void tst_Playback::playAgainAfterFailure()
     }
     if (what != "refused")
         QCOMPARE(server.requests().size(), 3);
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
     play(server.url("/ok"));
     QCOMPARE(m_boxes.size(), 3);
     QVERIFY(m_engine->streamHandle() != 0);
     startOutput();
     QCOMPARE(text(u"lblName"), u"Geht"_s);
-    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
 }
 
 void tst_Playback::streamEnds()
