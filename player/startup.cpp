@@ -1,6 +1,7 @@
 #include "player/startup.h"
 
 #include "catalogue/presetbuttons.h"
+#include "catalogue/stationbrowser.h"
 #include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
@@ -245,6 +246,9 @@ MainProgram::Outcome MainProgram::InitMainWindow()
             if (txtCount)
                 txtCount->setText(text);
         });
+        m_browser = new StationBrowser(&w, m_stationList, m_knob1, this);
+        connect(m_browser, &StationBrowser::editStationRequested, m_stationEditing,
+                &StationEditorOpeners::OpenStationEditorModeless);
     }
 
     const qint16 aktNr = static_cast<qint16>(
@@ -276,7 +280,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
                                                QLatin1String(UserSettings::Booster),
                                                QStringLiteral("0")));
 
-    // The station context menu gets its pictures here once it exists.
+    if (m_browser)
+        m_browser->SetStationMenuBitmaps();
     return Outcome::Running;
 }
 

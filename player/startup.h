@@ -17,6 +17,7 @@ class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
 class PresetButtons;
+class StationBrowser;
 class StationEditorOpeners;
 class StationList;
 class VolumeControl;
@@ -49,6 +50,8 @@ public:
     [[nodiscard]] Knob *knob2() const { return m_knob2; }
     [[nodiscard]] PlaybackEngine &playback() const { return *m_playback; }
     [[nodiscard]] VolumeControl *volume() const { return m_volume.get(); }
+    // The catalogue browser, once the load step has attached the list.
+    [[nodiscard]] StationBrowser *browser() const { return m_browser; }
     // True once the audio engine is started (the load step got that far).
     [[nodiscard]] bool engineStarted() const { return m_engineStarted; }
 
@@ -73,6 +76,7 @@ private:
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
     PresetButtons *m_presets = nullptr;
+    StationBrowser *m_browser = nullptr;
     StationEditorOpeners *m_stationEditing = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;

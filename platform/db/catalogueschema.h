@@ -18,7 +18,7 @@ namespace tonvista::db {
 
 class Database;
 
-// The key column of liste and the index that orders the station list.
+// The key column of liste.
 inline constexpr char16_t SortKeyColumn[] = u"SortKey";
 
 // Creates the tables liste, einstellungen and merkzettel in an open,
@@ -49,10 +49,10 @@ void keepSortKeys(Database &database);
 // as rows another tool stored. -1 on failure, else the rows re-keyed.
 [[nodiscard]] qint64 refreshSortKeys(Database &database);
 
-// The program's queries as the index reads them: "ORDER BY sendername" (ASC
-// or DESC, bare or quoted, also as liste.sendername) becomes the order of
-// the index, and "sendername <> ''" the test the index leads with (the
-// same rows). Everything else stays as written.
+// The program's queries as the indexes read them: "ORDER BY sendername"
+// (ASC or DESC, bare or quoted, also as liste.sendername) becomes the order
+// of the name index, and "sendername <> ''" the test the indexes lead with
+// (the same rows). Everything else stays as written.
 [[nodiscard]] QString translateQuery(const QString &sql);
 
 } // namespace catalogue_form

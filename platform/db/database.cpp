@@ -146,13 +146,53 @@ QString quoteIdentifier(const QString &name)
     return u'"' + quoted + u'"';
 }
 
+void deletePattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The compiled pattern of argument 0, read at its first call and kept with
+// the statement while it stays the same. nullptr with the result set when
+// it is Null or no pattern; owned holds a pattern read in this call.
+const LikePattern *patternOf(sqlite3_context *context, sqlite3_value *value, char32_t escape,
+                             std::unique_ptr<LikePattern> &owned)
+{
+    if (!escape) {
+        if (const auto *kept = static_cast<const LikePattern *>(sqlite3_get_auxdata(context, 0)))
+            return kept;
+    }
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return nullptr;
+    }
+    auto read = LikePattern::compile(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value), escape);
+    if (!read) {
+        sqlite3_result_error(context, "invalid LIKE pattern", -1);
+        return nullptr;
+    }
+    owned = std::make_unique<LikePattern>(std::move(*read));
+    return owned.get();
+}
+
+// Hands a pattern read in this call to the statement, as its last step:
+// the engine may drop it at once.
+void keepPattern(sqlite3_context *context, std::unique_ptr<LikePattern> &owned)
+{
+    if (owned)
+        sqlite3_set_auxdata(context, 0, owned.release(), deletePattern);
+}
+
+bool textMatches(const LikePattern &pattern, sqlite3_value *value)
+{
+    return sqlite3_value_type(value) != SQLITE_NULL
+           && pattern.matches(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     // like(pattern, text [, escape]): the order in which SQLite calls it.
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
+    // A pattern that is no pattern fails the statement.
     char32_t escape = 0;
     if (argc == 3) {
         const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])),
@@ -164,11 +204,35 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         }
         escape = ucs.front();
     }
-    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int patternSize = sqlite3_value_bytes(argv[0]);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    const int textSize = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(context, likeMatchUtf8(pattern, patternSize, text, textSize, escape) ? 1 : 0);
+    std::unique_ptr<LikePattern> owned;
+    const LikePattern *pattern = patternOf(context, argv[0], escape, owned);
+    if (!pattern)
+        return;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int(context, textMatches(*pattern, argv[1]) ? 1 : 0);
+    if (!escape)
+        keepPattern(context, owned);
+}
+
+// like_any(pattern, text, ...): 1 when one of the texts is LIKE the pattern,
+// as "text LIKE pattern OR ..." would be for a WHERE, in one call per row.
+void likeAnyFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc < 1) {
+        sqlite3_result_error(context, "like_any needs a pattern", -1);
+        return;
+    }
+    std::unique_ptr<LikePattern> owned;
+    const LikePattern *pattern = patternOf(context, argv[0], 0, owned);
+    if (!pattern)
+        return;
+    bool any = false;
+    for (int i = 1; i < argc && !any; ++i)
+        any = textMatches(*pattern, argv[i]);
+    sqlite3_result_int(context, any ? 1 : 0);
+    keepPattern(context, owned);
 }
 
 void germanKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -335,6 +399,8 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeAnyFunction, nullptr,
+                            nullptr);
     sqlite3_create_function(db, "german_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, germanKeyFunction,
                             nullptr, nullptr);
     // Files of older builds name it in their schema.

@@ -46,7 +46,10 @@ public:
 
     // Opens an existing file. On a writable open every statement and every
     // stored row is committed at once; a catalogue of an older build is
-    // brought to the present form first (catalogueschema.h).
+    // brought to the present form first (catalogueschema.h). Statements
+    // know the program's LIKE (LikePattern, textcompare.h), which fails the
+    // statement for a text that is no pattern; like_any(pattern, text, ...),
+    // true when one of the texts is LIKE the pattern; and german_key(text).
     [[nodiscard]] bool open(const QString &path, Sharing sharing, Access access);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isWritable() const;

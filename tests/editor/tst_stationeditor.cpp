@@ -7,17 +7,19 @@
 #include "player/database.h"
 #include "player/stationlist.h"
 #include "services/stationeditor.h"
-#include "services/stationeditoropeners.h"
+#include "catalogue/stationbrowser.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/web/webfixtures.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeView>
 
@@ -108,6 +110,27 @@ private:
     std::unique_ptr<frmBearbeiten> m_editor;
 
     frmNetRadio &window() const { return m_program->window(); }
+    QTreeView *listView() const { return window().ctl<QTreeView>(u"ListView1"_s); }
+    // A click on a row of the station list, as the user gives it.
+    void clickRow(int row, Qt::MouseButton button) const
+    {
+        const QRect r = listView()->visualRect(listView()->model()->index(row, StationListModel::NameColumn));
+        QTest::mouseClick(listView()->viewport(), button, {}, r.center());
+    }
+    QAction *menuEntry(const QString &text) const
+    {
+        for (QAction *a : m_program->browser()->stationMenu()->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    frmBearbeiten *shownEditor() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<frmBearbeiten *>(w); e && e->isVisible())
+                return e;
+        return nullptr;
+    }
 
     [[nodiscard]] bool start(const QList<QVariantMap> &rows = catalogue())
     {
@@ -125,6 +148,10 @@ private:
     frmBearbeiten *open(int nr)
     {
         ReadStationRecord(qint16(nr));
+        return openCurrent();
+    }
+    frmBearbeiten *openCurrent()
+    {
         m_editor = std::make_unique<frmBearbeiten>(&window());
         m_editor->showModeless();
         if (!waitUntilActive(m_editor.get()))
@@ -152,7 +179,7 @@ private Q_SLOTS:
     void openedFromTheMainWindow_data();
     void openedFromTheMainWindow();
     void noEditorWithAnEmptyList();
-    void modelessEditorKeepsTheMainWindowDisabled();
+    void contextMenuOpensItModeless();
     void rightsByOrigin_data();
     void rightsByOrigin();
     void showsTheStation();
@@ -210,29 +237,36 @@ void tst_StationEditor::noEditorWithAnEmptyList()
     AtModal<FormDialog> user([](FormDialog &dialog) { dialog.unload(); });
     QTest::mouseClick(window().ctl<QWidget>(u"MyButton5"_s), Qt::LeftButton);
     QTest::mouseClick(window().ctl<QWidget>(u"Image1"_s), Qt::LeftButton);
-    StationEditorOpeners openers(&window(), &m_program->playback());
-    openers.OpenStationEditorModeless();
-    QVERIFY(!openers.modelessEditor());
+    QAction *edit = menuEntry(u"Markierten Radiosender bearbeiten"_s);
+    QVERIFY(edit);
+    edit->trigger();
     QVERIFY(!user.ran());
+    QVERIFY(!shownEditor());
     QVERIFY(window().isEnabled());
 }
 
-// The context menu's entry opens it without blocking; the main window takes
-// no input until it closes, whatever closes it.
-void tst_StationEditor::modelessEditorKeepsTheMainWindowDisabled()
+// The station menu's first entry opens it without blocking, on the station
+// right-clicked; the main window takes no input until it closes, whatever
+// closes it.
+void tst_StationEditor::contextMenuOpensItModeless()
 {
     QVERIFY(start());
-    ReadStationRecord(Alpha);
-    StationEditorOpeners openers(&window(), &m_program->playback());
-    openers.OpenStationEditorModeless();
-    QPointer<frmBearbeiten> editor = openers.modelessEditor();
+    ReadStationRecord(Beta);
+    clickRow(0, Qt::RightButton); // Alpha
+    QCOMPARE(int(CurrentStation.nr), Alpha);
+    QMenu *menu = m_program->browser()->stationMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction *edit = menuEntry(u"Markierten Radiosender bearbeiten"_s);
+    QVERIFY(edit);
+    menu->hide();
+    edit->trigger();
+    QPointer<frmBearbeiten> editor = shownEditor();
     QVERIFY(editor);
-    QVERIFY(editor->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!window().isEnabled());
     QVERIFY(editor->isEnabled());
-    openers.OpenStationEditorModeless(); // the one open editor comes to the front
-    QCOMPARE(openers.modelessEditor(), editor.data());
+    QCOMPARE(fieldText(*editor, u"txtSendername"_s), u"Alpha"_s);
+    QVERIFY(waitUntilActive(editor));
     QVERIFY(editor->close()); // its close box
     QVERIFY(window().isEnabled());
     QTRY_VERIFY(!editor); // it goes once closed
@@ -424,18 +458,29 @@ void tst_StationEditor::saveRefreshesTheStationsOwnRow()
     QVERIFY(start());
     StationList *list = stationList();
     QCOMPARE(listedNames(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Mein Sender"_s}));
-    list->selectRow(1); // Beta highlighted, as a random pick leaves it
-    QVERIFY(open(Alpha));
+    clickRow(0, Qt::LeftButton);
+    QCOMPARE(int(CurrentStation.nr), Alpha);
+    // The random pick, until it highlights another station.
+    QAction *pick = menuEntry(u"Radiosender zufällig aussuchen ..."_s);
+    QVERIFY(pick);
+    for (int tries = 0; tries < 200 && list->selectedRow() == 0; ++tries)
+        pick->trigger();
+    const int highlighted = list->selectedRow();
+    QVERIFY(highlighted > 0);
+    QCOMPARE(int(CurrentStation.nr), Alpha);
+    const StationListRow other = list->model()->row(highlighted);
+
+    QVERIFY(openCurrent());
     field(u"txtBewertung"_s)->setText(u"5"_s);
     click(u"Command1"_s);
     const StationListRow alpha = list->model()->row(0);
     QCOMPARE(alpha.senderName, u"Alpha"_s);
     QCOMPARE(alpha.picture, 6);
     QCOMPARE(alpha.senderUrl, u"http://127.0.0.1/stream1"_s);
-    const StationListRow beta = list->model()->row(1);
-    QCOMPARE(beta.senderName, u"Beta"_s);
-    QCOMPARE(beta.picture, 2);
-    QCOMPARE(list->selectedRow(), 1);
+    const StationListRow stillOther = list->model()->row(highlighted);
+    QCOMPARE(stillOther.senderName, other.senderName);
+    QCOMPARE(stillOther.picture, other.picture);
+    QCOMPARE(list->selectedRow(), highlighted);
 
     QVERIFY(open(Own));
     field(u"txtSendername"_s)->setText(u"Anders"_s);
@@ -453,7 +498,7 @@ void tst_StationEditor::saveRefreshesTheStationsOwnRow()
     click(u"Command1"_s);
     QCOMPARE(storedRow(Unnamed).value(u"SenderName"_s), QVariant(u"Benannt"_s));
     QCOMPARE(listedNames(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Anders"_s}));
-    QCOMPARE(list->selectedRow(), 1);
+    QCOMPARE(list->selectedRow(), highlighted);
 }
 
 void tst_StationEditor::deleteAsksFirst_data()
