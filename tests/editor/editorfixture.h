@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 #include <QTest>
 #include <QUrl>
 
@@ -89,6 +90,16 @@ inline QStringList listedNames()
     for (int r = 0; list && r < list->model()->rowCount(); ++r)
         names << list->model()->row(r).senderName;
     return names;
+}
+
+// A click on a row (0-based) of the main window's station list, as the
+// user gives it.
+inline void clickListRow(tonvista::frmNetRadio &window, int row, Qt::MouseButton button)
+{
+    auto *view = window.ctl<QTreeView>(u"ListView1");
+    QVERIFY(view && row < view->model()->rowCount());
+    const QRect r = view->visualRect(view->model()->index(row, tonvista::StationListModel::NameColumn));
+    QTest::mouseClick(view->viewport(), button, {}, r.center());
 }
 
 // A window's field text, its button clicked, its picture's size.

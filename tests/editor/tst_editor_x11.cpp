@@ -57,8 +57,10 @@ void tst_EditorX11::ownStationAddedEditedDeleted()
     QCOMPARE(storedRow(8001).value(u"Bitrate"_s), QVariant(u"128"_s));
     QVERIFY(window.isEnabled());
 
-    // Edit from the station picture: an own station is editable in full.
-    ReadStationRecord(8001);
+    // Edit from the station picture, after a click on its row: an own
+    // station is editable in full.
+    clickListRow(window, 1, Qt::LeftButton);
+    QCOMPARE(int(CurrentStation.nr), 8001);
     AtModal<frmBearbeiten> editor([](frmBearbeiten &dialog) {
         dialog.ctl<sevText>(u"txtOrt"_s)->setText(u"Bonn"_s);
         clickButton(dialog, u"Command1"_s);

@@ -110,13 +110,7 @@ private:
     std::unique_ptr<frmBearbeiten> m_editor;
 
     frmNetRadio &window() const { return m_program->window(); }
-    QTreeView *listView() const { return window().ctl<QTreeView>(u"ListView1"_s); }
-    // A click on a row of the station list, as the user gives it.
-    void clickRow(int row, Qt::MouseButton button) const
-    {
-        const QRect r = listView()->visualRect(listView()->model()->index(row, StationListModel::NameColumn));
-        QTest::mouseClick(listView()->viewport(), button, {}, r.center());
-    }
+    void clickRow(int row, Qt::MouseButton button) const { clickListRow(window(), row, button); }
     QAction *menuEntry(const QString &text) const
     {
         for (QAction *a : m_program->browser()->stationMenu()->actions())
