@@ -56,24 +56,12 @@ frmAddSender::frmAddSender(frmNetRadio *mainWindow, StationTest *test, const QSt
         connect(m_bufferWait, &QTimer::timeout, this, &frmAddSender::bufferWait);
     if (sevText *url = field(u"txtSenderurl"))
         connect(url, &sevText::textChanged, this, &frmAddSender::addressEdited);
-    if (m_test) {
+    if (m_test && m_bufferWait) {
         connect(m_test, &StationTest::stopTimer, this, [this] { m_bufferWait->stop(); });
         connect(m_test, &StationTest::connecting, this, [this] { setStatus(u"verbinde..."_s); });
         connect(m_test, &StationTest::streamOpened, this, [this] { m_bufferWait->start(); });
         connect(m_test, &StationTest::noConnection, this, &frmAddSender::showNoConnection);
     }
-}
-
-QString frmAddSender::text(QStringView name) const
-{
-    const sevText *f = field(name);
-    return f ? f->text() : QString();
-}
-
-void frmAddSender::setText(QStringView name, const QString &value)
-{
-    if (sevText *f = field(name))
-        f->setText(value);
 }
 
 void frmAddSender::loadStep()
@@ -212,7 +200,8 @@ void frmAddSender::addressEdited()
     m_stationTested = false;
     // A test of the old address that has found nothing yet ends here.
     if (m_testState == TestState::Running && m_test) {
-        m_bufferWait->stop();
+        if (m_bufferWait)
+            m_bufferWait->stop();
         m_test->endTest();
     }
 }

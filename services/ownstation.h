@@ -51,8 +51,6 @@ private:
     void setStatus(const QString &text, const QColor &back, const QColor &fore);
     void showNoConnection();
     void refuse(const QString &text, const QString &title, QStringView focusField);
-    [[nodiscard]] QString text(QStringView name) const;
-    void setText(QStringView name, const QString &text);
 
     QPointer<StationTest> m_test;
     QTimer *m_timeLimit = nullptr;

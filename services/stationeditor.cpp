@@ -43,18 +43,11 @@ frmBearbeiten::frmBearbeiten(frmNetRadio *mainWindow, const QString &definitionP
     onClick(u"btnLink", [this] { openWebPage(); });
 }
 
-QString frmBearbeiten::text(QStringView name) const
-{
-    const sevText *f = field(name);
-    return f ? f->text() : QString();
-}
-
 void frmBearbeiten::loadStep()
 {
     disableMainWindow();
     const StationRecord station = CurrentStation;
-    if (sevText *nr = field(u"Label1"))
-        nr->setText(QString::number(station.nr));
+    setText(u"Label1", QString::number(station.nr));
     centreOverOwner();
     fillStationFieldLists(fieldBoxes());
     for (const auto *name : {u"txtAbsenkung", u"txtZuletzt", u"txtCounter", u"Label1"}) {
@@ -96,26 +89,22 @@ void frmBearbeiten::setRights(bool catalogueStation)
 
 void frmBearbeiten::showValues(const StationRecord &s)
 {
-    const auto show = [this](QStringView name, const QString &value) {
-        if (sevText *f = field(name))
-            f->setText(value);
-    };
-    show(u"txtSendername", s.SenderName);
-    show(u"txtSenderurl", s.SenderUrl);
-    show(u"txtSenderLink", s.SenderLink);
-    show(u"txtSenderBild", s.SenderBild);
-    show(u"txtOrt", s.Ort);
-    show(u"txtBeschreibung", s.beschreibung);
-    show(u"txtBitrate", s.Bitrate);
+    setText(u"txtSendername", s.SenderName);
+    setText(u"txtSenderurl", s.SenderUrl);
+    setText(u"txtSenderLink", s.SenderLink);
+    setText(u"txtSenderBild", s.SenderBild);
+    setText(u"txtOrt", s.Ort);
+    setText(u"txtBeschreibung", s.beschreibung);
+    setText(u"txtBitrate", s.Bitrate);
     showGenres(splitGenres(s.Genre));
-    show(u"cboLand", shownCode(s.Land, CountryPlaceholder));
-    show(u"cboSprache", shownCode(s.Sprache, LanguagePlaceholder));
+    setText(u"cboLand", shownCode(s.Land, CountryPlaceholder));
+    setText(u"cboSprache", shownCode(s.Sprache, LanguagePlaceholder));
     // A rating outside the list shows as its number and is kept by a save.
-    show(u"txtBewertung", QString::number(s.bewertung));
-    show(u"cboFavorit", favouriteText(s.Favorit));
-    show(u"txtAbsenkung", QString::number(double(s.Absenkung)));
-    show(u"txtCounter", QString::number(s.Counter));
-    show(u"txtZuletzt", FormatLastPlayed(s.zuletzt));
+    setText(u"txtBewertung", QString::number(s.bewertung));
+    setText(u"cboFavorit", favouriteText(s.Favorit));
+    setText(u"txtAbsenkung", QString::number(double(s.Absenkung)));
+    setText(u"txtCounter", QString::number(s.Counter));
+    setText(u"txtZuletzt", FormatLastPlayed(s.zuletzt));
 }
 
 void frmBearbeiten::activateStep()

@@ -32,7 +32,6 @@ private:
     void openWebPage();
     void showSavedRow(const StationRecord &station);
     void tellDatabaseFailure(const QString &text);
-    [[nodiscard]] QString text(QStringView name) const;
 
 };
 

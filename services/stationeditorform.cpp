@@ -49,6 +49,18 @@ sevText *StationFormDialog::field(QStringView name) const
     return ctl<sevText>(name);
 }
 
+QString StationFormDialog::text(QStringView name) const
+{
+    const sevText *f = field(name);
+    return f ? f->text() : QString();
+}
+
+void StationFormDialog::setText(QStringView name, const QString &value)
+{
+    if (sevText *f = field(name))
+        f->setText(value);
+}
+
 StationFieldBoxes StationFormDialog::fieldBoxes() const
 {
     StationFieldBoxes boxes;

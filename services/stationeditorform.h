@@ -42,6 +42,9 @@ protected:
     [[nodiscard]] StationPictureFields &picture() { return m_picture; }
 
     [[nodiscard]] sevText *field(QStringView name) const;
+    // A field's text; "" for a field the window does not have.
+    [[nodiscard]] QString text(QStringView name) const;
+    void setText(QStringView name, const QString &text);
     [[nodiscard]] StationFieldBoxes fieldBoxes() const;
     [[nodiscard]] GenreTexts genreTexts() const;
     void showGenres(const GenreTexts &genres);
