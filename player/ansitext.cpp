@@ -87,17 +87,42 @@ QString firstHeaderLine(const char *block)
     return AnsiPtrToString(block);
 }
 
+namespace {
+
+// "StreamUrl='...", "adw_ad='...": a name and "=" begin the next field.
+bool startsWithField(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && (text.at(n).isLetterOrNumber() || text.at(n) == u'_')
+           && text.at(n).unicode() < 0x80)
+        ++n;
+    return n > 0 && text.at(0).isLetter() && n < text.size() && text.at(n) == u'=';
+}
+
+QString capped(QStringView title)
+{
+    return title.left(MaxTitleLength).toString();
+}
+
+} // namespace
+
 std::optional<QString> parseStreamTitle(const QString &metadata)
 {
     static const QString prefix = u"StreamTitle='"_s;
     if (!metadata.startsWith(prefix))
         return std::nullopt;
-    const QString rest = metadata.mid(prefix.size());
-    const qsizetype semicolon = rest.indexOf(u';');
-    if (semicolon >= 0)
-        return rest.left(qMax<qsizetype>(0, semicolon - 1));
+    const QStringView rest = QStringView(metadata).mid(prefix.size());
+    // Titles hold ";" and quotes without an escape: the title ends at the
+    // "';" that the end of the text or the next field follows.
+    for (qsizetype at = rest.indexOf(u"';"); at >= 0; at = rest.indexOf(u"';", at + 1)) {
+        const QStringView after = rest.mid(at + 2);
+        if (after.isEmpty() || startsWithField(after))
+            return capped(rest.left(at));
+    }
     const qsizetype quote = rest.lastIndexOf(u'\'');
-    return quote >= 0 ? rest.left(quote) : rest;
+    if (quote >= 0)
+        return capped(rest.left(quote));
+    return capped(rest.endsWith(u';') ? rest.chopped(1) : rest);
 }
 
 } // namespace tonvista

@@ -41,10 +41,14 @@ struct StreamHeaderInfo {
 // The first line of a header block (the server's status line).
 [[nodiscard]] QString firstHeaderLine(const char *block);
 
+// A metadata block holds at most 255 × 16 bytes: no title is longer.
+inline constexpr qsizetype MaxTitleLength = 4080;
+
 // The song title in a metadata text "StreamTitle='...';...": the text after
-// the opening quote up to the character before the first ";", less that
-// character. Without a ";" it runs to the last quote. std::nullopt when the
-// text does not begin with "StreamTitle='".
+// the opening quote up to the "';" that the end of the text or the next
+// field ("StreamUrl=") follows; ";" and quotes inside stay. Without such an
+// end it runs to the last quote. At most MaxTitleLength characters.
+// std::nullopt when the text does not begin with "StreamTitle='".
 [[nodiscard]] std::optional<QString> parseStreamTitle(const QString &metadata);
 
 } // namespace tonvista

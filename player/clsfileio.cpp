@@ -52,8 +52,11 @@ bool clsFileIo::CloseFile()
     return true;
 }
 
-bool clsFileIo::writeAll(const char *data, quint32 length)
+bool clsFileIo::WriteBytes(const char *data, quint32 length)
 {
+    if (!isOpen() || (data == nullptr && length > 0))
+        return false;
+    const off_t before = ::lseek(FileHandle, 0, SEEK_END);
     quint32 done = 0;
     while (done < length) {
         const ssize_t n = ::write(FileHandle, data + done, length - done);
@@ -62,37 +65,20 @@ bool clsFileIo::writeAll(const char *data, quint32 length)
                 continue;
             LastResult = errno;
             BytesWritten = qint32(done);
+            if (before >= 0 && done > 0) {
+                while (::ftruncate(FileHandle, before) != 0 && errno == EINTR) {
+                }
+            }
             return false;
         }
         done += quint32(n);
     }
     BytesWritten = qint32(done);
     LastResult = 0;
-    // The outcome of the flush is recorded; the chunk itself has been written.
+    // The outcome of the flush is recorded; the piece itself has been written.
     if (::fdatasync(FileHandle) != 0)
         LastResult = errno;
     return true;
-}
-
-bool clsFileIo::WriteBytes(const char *data, quint32 length, bool &frameSyncFound)
-{
-    if (!isOpen() || (data == nullptr && length > 0))
-        return false;
-    if (!frameSyncFound) {
-        const auto *bytes = reinterpret_cast<const uchar *>(data);
-        for (quint32 p = 0; p + 1 < length; ++p) {
-            if (bytes[p] != 0xFF || bytes[p + 1] != 0xFB)
-                continue;
-            const char header[3] = {char(0xFF), char(0xFB), p + 2 < length ? data[p + 2] : '\0'};
-            if (writeAll(header, sizeof header)) {
-                frameSyncFound = true;
-                break;
-            }
-        }
-    }
-    if (!frameSyncFound)
-        return false;
-    return writeAll(data, length);
 }
 
 } // namespace tonvista

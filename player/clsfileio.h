@@ -5,9 +5,9 @@
 
 namespace tonvista {
 
-// The recording file writer: one file at a time, written in whole chunks,
-// each flushed to the disk so that a crash loses at most the chunk in flight.
-// Used from one thread at a time (the download thread).
+// The recording file writer: one file at a time, appended to in whole
+// pieces, each flushed to the disk so that a crash loses at most the piece
+// in flight. Used from one thread at a time (the download thread).
 class clsFileIo final {
 public:
     static constexpr int InvalidHandle = -1;
@@ -33,16 +33,12 @@ public:
     [[nodiscard]] bool OpenFile(const QString &path);
     // True when an open file has been closed.
     bool CloseFile();
-    // Writes a chunk. Until frameSyncFound, the chunk is searched for the
-    // first FF FB pair; that pair and the byte after it (0 when the pair ends
-    // the chunk) are written first, then the whole chunk. Chunks before the
-    // first pair are not written. True when the chunk has been written.
-    bool WriteBytes(const char *data, quint32 length, bool &frameSyncFound);
-
-private:
+    // Appends the bytes and flushes them to the disk. A write that fails
+    // (disk full, an error of the device) is undone: the file is cut back to
+    // its size before it, so it never ends in part of a piece. LastResult
+    // then holds the write's errno.
+    bool WriteBytes(const char *data, quint32 length);
     [[nodiscard]] bool isOpen() const;
-    // Writes all bytes and, when that succeeds, flushes them to the disk.
-    [[nodiscard]] bool writeAll(const char *data, quint32 length);
 };
 
 } // namespace tonvista

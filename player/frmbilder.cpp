@@ -1,5 +1,7 @@
 #include "player/frmbilder.h"
 
+#include "platform/shell/shell.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QtDebug>
@@ -77,7 +79,7 @@ void frmBilder::unload()
 
 QString frmBilder::pictureFolder()
 {
-    return QCoreApplication::applicationDirPath() + u"/resources/pictures"_s;
+    return shell::programFolder() + u"/resources/pictures"_s;
 }
 
 QStringList frmBilder::controlNames()

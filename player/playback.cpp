@@ -90,6 +90,11 @@ struct PlaybackEngine::Shared {
     std::mutex mailboxLock;
     PlaybackEngine *engine = nullptr;
 
+    // Guards the title that waits for the window thread. A flood of titles
+    // keeps one post in flight, which shows the newest.
+    std::mutex titleLock;
+    std::optional<std::pair<audio::StreamHandle, QString>> pendingTitle;
+
     // Runs fn on the window thread, in the order posted; dropped once the
     // engine has shut down (then fn is destroyed unrun).
     void post(std::function<void(PlaybackEngine &)> fn)
@@ -154,9 +159,32 @@ void PlaybackEngine::onMetaSync(const std::weak_ptr<Shared> &weak, audio::Stream
     auto shared = weak.lock();
     if (!shared)
         return;
-    if (std::optional<QString> title = readTitle(*shared, stream)) {
-        shared->post([stream, t = *title](PlaybackEngine &e) { e.showTitle(stream, t); });
+    std::optional<QString> title = readTitle(*shared, stream);
+    if (!title)
+        return;
+    {
+        std::lock_guard lock(shared->titleLock);
+        const bool posted = shared->pendingTitle.has_value();
+        shared->pendingTitle.emplace(stream, std::move(*title));
+        if (posted)
+            return;
     }
+    shared->post([](PlaybackEngine &e) {
+        std::optional<std::pair<audio::StreamHandle, QString>> newest;
+        {
+            std::lock_guard lock(e.d->titleLock);
+            newest.swap(e.d->pendingTitle);
+        }
+        if (newest)
+            e.showTitle(newest->first, newest->second);
+    });
+}
+
+void PlaybackEngine::onStreamMeta(const QByteArray &text)
+{
+    // In stream order with the chunks: the recording splits where it stands.
+    if (std::optional<QString> title = parseStreamTitle(AnsiPtrToString(text)))
+        recordTitle(*title);
 }
 
 void PlaybackEngine::onStreamEndSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream)
@@ -170,10 +198,7 @@ std::optional<QString> PlaybackEngine::readTitle(Shared &shared, audio::StreamHa
     const QByteArray meta = shared.audio->tags(stream, audio::TagType::Meta);
     if (meta.isNull())
         return std::nullopt;
-    std::optional<QString> title = parseStreamTitle(AnsiPtrToString(meta));
-    if (title)
-        recordTitle(*title);
-    return title;
+    return parseStreamTitle(AnsiPtrToString(meta));
 }
 
 void PlaybackEngine::connectThreadProc(const std::shared_ptr<Shared> &shared, const QByteArray &url,
@@ -184,9 +209,11 @@ void PlaybackEngine::connectThreadProc(const std::shared_ptr<Shared> &shared, co
 
     std::weak_ptr<Shared> weak = shared;
     const audio::StreamHandle stream = shared->audio->createStream(
-        url, [weak](const char *buffer, std::uint32_t length, void *) {
+        url,
+        [weak](const char *buffer, std::uint32_t length, void *) {
             onStreamDownload(weak, buffer, length);
-        });
+        },
+        nullptr, [](const QByteArray &text, void *) { onStreamMeta(text); });
     const int errorCode = audio::AudioEngine::lastErrorCode();
     shared->streamHandle.store(stream);
 
@@ -246,10 +273,16 @@ PlaybackEngine::PlaybackEngine(frmNetRadio *window, QObject *parent)
 {
     d->engine = this;
     g_instance = this;
+    std::weak_ptr<Shared> weak = d;
+    Recording::instance().setFailureHandler([weak](const Recording::FailureReport &report) {
+        if (auto shared = weak.lock())
+            shared->post([report](PlaybackEngine &e) { e.recordingStopped(report); });
+    });
 }
 
 PlaybackEngine::~PlaybackEngine()
 {
+    Recording::instance().setFailureHandler({});
     shutDown();
     if (g_instance == this)
         g_instance = nullptr;
@@ -570,6 +603,21 @@ void PlaybackEngine::showTitle(audio::StreamHandle stream, const QString &title)
     if (stream != d->streamHandle.load())
         return; // a stream that has since been replaced
     setText(u"lblSong", title);
+}
+
+void PlaybackEngine::recordingStopped(const Recording::FailureReport &report)
+{
+    // The recording has switched itself off: the button follows, then the box.
+    auto *record = control<MyButton>(u"btnRecord");
+    auto *caption = control<QLabel>(u"Label4");
+    auto *blink = control<QTimer>(u"tmrRecord");
+    if (record && caption && blink) {
+        record->setTogglevalue(false);
+        ToggleRecording(record, caption, blink);
+    }
+    shell::MsgBox(m_window, recordingFailureText(report), u"Fehler!"_s,
+                  report.failure == Recording::Failure::NoFrames ? shell::MessageIcon::Warning
+                                                                 : shell::MessageIcon::Error);
 }
 
 void PlaybackEngine::streamEnded(audio::StreamHandle stream)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audioengine.h"
+#include "player/recording.h"
 
 #include <QObject>
 #include <QPointer>
@@ -133,6 +134,7 @@ private:
     static void onStreamDownload(const std::weak_ptr<Shared> &weak, const char *buffer,
                                  std::uint32_t length);
     static void onMetaSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream);
+    static void onStreamMeta(const QByteArray &text);
     static void onStreamEndSync(const std::weak_ptr<Shared> &weak, audio::StreamHandle stream);
     static std::optional<QString> readTitle(Shared &shared, audio::StreamHandle stream);
 
@@ -144,6 +146,7 @@ private:
     void showHeaderStatus(const QString &statusLine);
     void showTitle(audio::StreamHandle stream, const QString &title);
     void streamEnded(audio::StreamHandle stream);
+    void recordingStopped(const Recording::FailureReport &report);
 
     void applyProxyOption();
     void beep();

@@ -4,11 +4,15 @@
 #include "platform/controls/olecolor.h"
 #include "platform/shell/shell.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+
+#include <cerrno>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -67,14 +71,13 @@ void Recording::titleRead(const QString &title)
 
 void Recording::titleRead(const QString &title, const QDateTime &now)
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     m_currentTitle = title;
     const bool changed = m_currentTitle != m_previousTitle;
     if (changed) {
         m_previousTitle = m_currentTitle;
-        m_frameSyncFound = false;
-        m_recordingFileOpen = false;
-        ++m_titleGeneration;
+        m_recordingFileOpen = false; // the next frame starts the new file
+        m_changedSinceChunk = true;
     }
     // Servers announce the same title again and again; the name stays, so a
     // recording switched off and on within one title goes on in its file.
@@ -86,51 +89,92 @@ void Recording::onStreamDownload(const char *data, quint32 length)
 {
     if (data != nullptr && length == 0)
         return;
-    const std::lock_guard writerLock(m_writerLock);
-
-    // Work on a snapshot, so that a title change is seen whole or not at all.
-    QString fileName;
-    bool fileOpen = false;
-    bool frameSync = false;
-    quint64 generation = 0;
-    {
-        const std::lock_guard lock(m_stateLock);
-        fileName = m_recordingFileName;
-        fileOpen = m_recordingFileOpen;
-        frameSync = m_frameSyncFound;
-        generation = m_titleGeneration;
-    }
-
-    if (!m_recordRequested.load()) {
-        fileOpen = false;
+    const std::lock_guard lock(m_lock);
+    if (data == nullptr) {
+        // A following stream writes again only after its next title change.
         m_writer.CloseFile();
-    } else if (!fileName.trimmed().isEmpty()) {
-        if (!fileOpen) {
-            fileOpen = true;
-            m_writer.CloseFile();
-            m_recordingOpenFailed = !m_writer.OpenFile(fileName);
-            if (m_recordingOpenFailed)
-                frameSync = false;
-        }
-        if (m_recordingOpenFailed) {
-            // The next chunk tries to open the file again.
-            fileOpen = false;
-            m_writer.CloseFile();
-            frameSync = false;
-        } else if (data != nullptr) {
-            m_writer.WriteBytes(data, length, frameSync);
-        } else {
-            // A following stream writes again only after its next title change.
-            m_writer.CloseFile();
-            frameSync = false;
-        }
+        m_recordingFileOpen = true;
+        m_changedSinceChunk = false;
+        m_scanner.reset();
+        m_framelessSince.reset();
+        return;
     }
+    // Frames are followed also while recording is off, so that switching it
+    // on starts the file at the next frame.
+    const std::vector<MpegFrameScanner::Span> &spans = m_scanner.feed(data, length);
+    const bool changedBefore = std::exchange(m_changedSinceChunk, false);
+    if (!m_recordRequested.load()) {
+        m_recordingFileOpen = false;
+        m_writer.CloseFile();
+        m_framelessSince.reset();
+        return;
+    }
+    if (framesMissing(!spans.empty())) {
+        fail(Failure::NoFrames, 0);
+        return;
+    }
+    if (!m_recordingFileName.trimmed().isEmpty())
+        writeFrames(spans, changedBefore);
+}
 
-    const std::lock_guard lock(m_stateLock);
-    if (generation == m_titleGeneration) {
-        m_recordingFileOpen = fileOpen;
-        m_frameSyncFound = frameSync;
+bool Recording::framesMissing(bool chunkHasFrames)
+{
+    if (chunkHasFrames) {
+        m_framelessSince.reset();
+        return false;
     }
+    const auto now = m_clock ? m_clock() : std::chrono::steady_clock::now();
+    if (!m_framelessSince)
+        m_framelessSince = now;
+    return now - *m_framelessSince >= NoFrameLimit;
+}
+
+void Recording::writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bool changedBefore)
+{
+    // Contiguous frames go to the disk in one write: a chunk is one write
+    // unless a title's file ends inside it.
+    const char *run = nullptr;
+    std::size_t runSize = 0;
+    const auto flush = [&] {
+        const bool ok = runSize == 0 || m_writer.WriteBytes(run, quint32(runSize));
+        runSize = 0;
+        return ok;
+    };
+    for (const MpegFrameScanner::Span &span : spans) {
+        // A frame begun before the title change stays with the title before.
+        if (span.frameStart && !m_recordingFileOpen && !(span.begunEarlier && changedBefore)) {
+            if (!flush())
+                return fail(Failure::WriteFailed, m_writer.LastResult);
+            if (!openTitleFile())
+                return; // the next chunk tries again
+        }
+        if (!m_writer.isOpen())
+            continue; // the rest of a frame whose start was not recorded
+        if (runSize > 0 && run + runSize != span.data && !flush())
+            return fail(Failure::WriteFailed, m_writer.LastResult);
+        if (runSize == 0)
+            run = span.data;
+        runSize += span.size;
+    }
+    if (!flush())
+        fail(Failure::WriteFailed, m_writer.LastResult);
+}
+
+bool Recording::openTitleFile()
+{
+    m_writer.CloseFile();
+    m_recordingFileOpen = m_writer.OpenFile(m_recordingFileName);
+    return m_recordingFileOpen;
+}
+
+void Recording::fail(Failure failure, int error)
+{
+    m_writer.CloseFile();
+    m_recordingFileOpen = false;
+    m_framelessSince.reset();
+    m_recordRequested.store(false);
+    if (m_failureHandler)
+        m_failureHandler({failure, error, m_recordingsFolder});
 }
 
 void Recording::setRecordRequested(bool on)
@@ -143,39 +187,45 @@ bool Recording::recordRequested() const
     return m_recordRequested.load();
 }
 
+void Recording::setFailureHandler(FailureHandler handler)
+{
+    const std::lock_guard lock(m_lock);
+    m_failureHandler = std::move(handler);
+}
+
+void Recording::setClock(Clock clock)
+{
+    const std::lock_guard lock(m_lock);
+    m_clock = std::move(clock);
+}
+
 QString Recording::currentTitle() const
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     return m_currentTitle;
 }
 
 QString Recording::previousTitle() const
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     return m_previousTitle;
 }
 
 QString Recording::recordingFileName() const
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     return m_recordingFileName;
 }
 
 bool Recording::recordingFileOpen() const
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     return m_recordingFileOpen;
-}
-
-bool Recording::frameSyncFound() const
-{
-    const std::lock_guard lock(m_stateLock);
-    return m_frameSyncFound;
 }
 
 void Recording::setRecordingsFolder(const QString &folderEndingWithSlash)
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     m_recordingsFolder = folderEndingWithSlash;
     if (!m_recordingsFolder.isEmpty() && !m_recordingsFolder.endsWith(u'/'))
         m_recordingsFolder.append(u'/');
@@ -183,7 +233,7 @@ void Recording::setRecordingsFolder(const QString &folderEndingWithSlash)
 
 QString Recording::recordingsFolder() const
 {
-    const std::lock_guard lock(m_stateLock);
+    const std::lock_guard lock(m_lock);
     return m_recordingsFolder;
 }
 
@@ -205,6 +255,17 @@ QString RecordingFileNameFor(const QString &folder, const QString &title, const 
     const QString tail = u".mp3"_s;
     const qsizetype room = MaxFileNameBytes - QFile::encodeName(head + tail).size();
     return folder + head + shortenToBytes(RemoveInvalidFileNameChars(title), room) + tail;
+}
+
+QString recordingFailureText(const Recording::FailureReport &report)
+{
+    if (report.failure == Recording::Failure::NoFrames)
+        return u"Dieser Sender kann nicht aufgenommen werden: Er sendet kein MP3-Format.\r\n\r\n"
+               u"Die Aufnahme wurde beendet."_s;
+    const bool full = report.error == ENOSPC || report.error == EDQUOT || report.error == EFBIG;
+    return (full ? u"Die Aufnahme wurde beendet: Der Datentr\u00e4ger ist voll."_s
+                 : u"Die Aufnahme wurde beendet: Die Datei konnte nicht geschrieben werden."_s)
+           + u"\r\n\r\nAufnahme-Ordner: "_s + QDir::toNativeSeparators(report.folder);
 }
 
 void ToggleRecording(MyButton *btnRecord, QLabel *label4, QTimer *tmrRecord)

@@ -3,12 +3,17 @@
 #include <QColor>
 
 #include "player/clsfileio.h"
+#include "player/mpegframes.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -18,60 +23,94 @@ namespace tonvista {
 class MyButton;
 
 // The program-wide recording state and its one file writer. The stream's
-// bytes go unchanged into one MP3 file per title in the recordings folder.
+// MPEG audio frames go unchanged into one MP3 file per title in the
+// recordings folder: a file begins at a frame header and ends after a whole
+// frame, so every file decodes by itself.
+//
+// Title changes and chunks arrive on the download thread in stream order,
+// so a file ends where the title's metadata stands in the stream: the frame
+// that straddles the change stays with the old title, the new file begins
+// at the next frame header. A title that ends before a frame begins gets no
+// file. Files are made only when a frame is to be written: a stream without
+// MPEG audio gives none.
 class Recording final {
 public:
+    // Why recording switched itself off.
+    enum class Failure {
+        NoFrames,   // ten seconds of stream without an MPEG audio frame
+        WriteFailed // a file could not be written (disk full, device error)
+    };
+    struct FailureReport {
+        Failure failure = Failure::WriteFailed;
+        int error = 0;   // errno of a failed write
+        QString folder;  // the recordings folder
+    };
+    // Called on the download thread once recording has switched itself off;
+    // it must not call back into the recording.
+    using FailureHandler = std::function<void(const FailureReport &)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr std::chrono::seconds NoFrameLimit{10};
+
     // The program's one recording; tests make their own.
     static Recording &instance();
     Recording() = default;
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
 
-    // After the title has been parsed from the stream's metadata: stores it.
-    // A title that differs from the previous one gets a file name from it and
-    // the present time and starts a new file at the next chunk. Any thread.
+    // A title read from the stream's metadata, at its place among the
+    // chunks. A title that differs from the previous one gets a file name
+    // from it and the present time; its file begins at the next frame.
     void titleRead(const QString &title);
     void titleRead(const QString &title, const QDateTime &now);
 
     // The download procedure's recording part: a data chunk, or data ==
     // nullptr at the end of the download. The header block (data with length
-    // 0) is not recording's and is ignored. Runs on the download thread.
+    // 0) is not recording's and is ignored.
     void onStreamDownload(const char *data, quint32 length);
 
-    // Window thread; the stopped look of the playback buttons clears it.
+    // Window thread; the stopped look of the playback buttons clears it, and
+    // so does a failure.
     void setRecordRequested(bool on);
     [[nodiscard]] bool recordRequested() const;
+
+    void setFailureHandler(FailureHandler handler);
+    // The time that counts the stream without frames (tests set their own).
+    void setClock(Clock clock);
 
     [[nodiscard]] QString currentTitle() const;
     [[nodiscard]] QString previousTitle() const;
     [[nodiscard]] QString recordingFileName() const;
+    // The current title's file has been opened (or is done: the download ended).
     [[nodiscard]] bool recordingFileOpen() const;
-    [[nodiscard]] bool frameSyncFound() const;
 
     // The start-up sets it from paths().RecordingsFolder.
     void setRecordingsFolder(const QString &folderEndingWithSlash);
     [[nodiscard]] QString recordingsFolder() const;
 
 private:
-    // Guards the title state below. Held only to copy or store it, never over
-    // file I/O, so a title change on the window thread never waits for a disk.
-    mutable std::mutex m_stateLock;
+    void writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bool changedBefore);
+    [[nodiscard]] bool openTitleFile();
+    [[nodiscard]] bool framesMissing(bool chunkHasFrames);
+    void fail(Failure failure, int error);
+
+    // Guards everything below: a chunk and a title change never interleave.
+    mutable std::mutex m_lock;
     QString m_recordingsFolder;
     QString m_currentTitle;
     QString m_previousTitle;
     QString m_recordingFileName;
     bool m_recordingFileOpen = false;
-    bool m_frameSyncFound = false;
-    // Counts title changes, so that a chunk that ran alongside one does not
-    // put back the flags the change has just cleared.
-    quint64 m_titleGeneration = 0;
+    // The title changed after the last chunk: a frame begun in that chunk
+    // still belongs to the title before.
+    bool m_changedSinceChunk = false;
+    MpegFrameScanner m_scanner;
+    clsFileIo m_writer;
+    std::optional<std::chrono::steady_clock::time_point> m_framelessSince;
+    FailureHandler m_failureHandler;
+    Clock m_clock;
 
     std::atomic<bool> m_recordRequested{false};
-
-    // Serialises download calls: the writer and the flag below are theirs.
-    std::mutex m_writerLock;
-    clsFileIo m_writer;
-    bool m_recordingOpenFailed = false;
 };
 
 // The text without the characters : / \ ? * | < > and the double quote.
@@ -81,6 +120,9 @@ private:
 // file name is shortened at a character boundary.
 [[nodiscard]] QString RecordingFileNameFor(const QString &folder, const QString &title,
                                            const QDateTime &now);
+
+// What the user is told when recording switched itself off.
+[[nodiscard]] QString recordingFailureText(const Recording::FailureReport &report);
 
 // The record button's click: the toggle state it has now switches
 // recording on or off, with the button's tooltip, the blink timer and the

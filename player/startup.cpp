@@ -6,10 +6,12 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 #include "platform/knobhost/knobhost.h"
+#include "platform/shell/files.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/singleinstance.h"
+#include "player/cataloguecheck.h"
 #include "player/codetables.h"
 #include "player/database.h"
 #include "player/frmbilder.h"
@@ -24,8 +26,9 @@
 #include "player/volume.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeView>
@@ -39,13 +42,52 @@ void message(QWidget *owner, const QString &text, const QString &title, shell::M
 {
     (void)shell::MsgBox(owner, text, title, icon);
 }
+
+// The station list's failure message, with the file and why on its second line.
+QString listFailureText(QString file, const QString &cause)
+{
+    while (file.size() > 1 && file.endsWith(u'/'))
+        file.chop(1);
+    return QStringLiteral("Senderliste konnte nicht generiert werden!\n") + file + u": " + cause;
+}
+
+void showListFailure(QWidget *owner, const QString &file, const QString &cause)
+{
+    message(owner, listFailureText(file, cause), QStringLiteral("Fehler!"), shell::MessageIcon::Error);
+}
+
+QString loadFailureCause(const CatalogueCheck &check)
+{
+    return check.verdict == CatalogueCheck::Verdict::Usable
+        ? QStringLiteral("Die Senderliste l\u00e4sst sich nicht lesen.")
+        : check.cause;
+}
+
+// The damaged working copy goes to the name kept, a fresh copy of the shipped
+// catalogue takes its place. On a failure the user's file is where it was.
+bool replaceWorkingCopy(QWidget *owner, const ProgramPaths &p, const QString &kept)
+{
+    const shell::FileResult moved = shell::renameToNewName(p.DatabasePath, kept);
+    if (!moved.ok()) {
+        showListFailure(owner, p.DatabasePath,
+                        QStringLiteral("Die Datei l\u00e4sst sich nicht umbenennen: ") + moved.cause());
+        return false;
+    }
+    const shell::FileResult copied = shell::copyToNewFile(p.DefaultDatabasePath, p.DatabasePath);
+    if (copied.ok())
+        return true;
+    (void)shell::renameToNewName(kept, p.DatabasePath);
+    showListFailure(owner, p.DatabasePath,
+                    QStringLiteral("Die Senderliste l\u00e4sst sich nicht anlegen: ") + copied.cause());
+    return false;
+}
 } // namespace
 
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
     , m_audioWarmUp(std::async(std::launch::async, [] { (void)audio::AudioEngine::missingComponents(); }))
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
-    , m_knobHost(std::make_unique<KnobHost>())
+    , m_knobHost(std::make_unique<KnobHost>(shell::knobLibraryFolder()))
     , m_window(std::make_unique<frmNetRadio>())
     , m_playback(std::make_unique<PlaybackEngine>(m_window.get()))
 {
@@ -163,10 +205,17 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     Recording::instance().setRecordingsFolder(p.RecordingsFolder);
 
     // A fresh account may not have its documents folder yet: make it too.
-    if (!DirectoryExists(p.DataFolder))
-        QDir().mkpath(p.DataFolder);
+    if (!DirectoryExists(p.DataFolder)) {
+        const shell::FileResult made = shell::makeFolders(p.DataFolder);
+        if (!made.ok()) {
+            showListFailure(&w, p.DataFolder,
+                            QStringLiteral("Der Ordner l\u00e4sst sich nicht anlegen: ") + made.cause());
+            return Outcome::Quit;
+        }
+    }
+    // Without it only recording fails, and says so when it is switched on.
     if (!DirectoryExists(p.RecordingsFolder))
-        QDir().mkdir(p.RecordingsFolder);
+        (void)shell::makeFolders(p.RecordingsFolder);
 
     if (!FileExists(p.DefaultDatabasePath)) {
         message(&w,
@@ -176,8 +225,14 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     }
     // First start: the working copy comes from the shipped catalogue; an
     // existing working copy is never replaced.
-    if (!FileExists(p.DatabasePath))
-        QFile::copy(p.DefaultDatabasePath, p.DatabasePath);
+    if (!FileExists(p.DatabasePath)) {
+        const shell::FileResult copied = shell::copyToNewFile(p.DefaultDatabasePath, p.DatabasePath);
+        if (!copied.ok()) {
+            showListFailure(&w, p.DatabasePath,
+                            QStringLiteral("Die Senderliste l\u00e4sst sich nicht anlegen: ") + copied.cause());
+            return Outcome::Quit;
+        }
+    }
 
     fillListBoxes();
 
@@ -195,8 +250,13 @@ MainProgram::Outcome MainProgram::InitMainWindow()
         shell::GetSetting(QLatin1String(UserSettings::Section), QLatin1String(UserSettings::AktNr),
                           QStringLiteral("4"))
             .toInt());
-    if (!loadStationListAtStartup(&w, aktNr))
-        return Outcome::Running;
+    // A window without its list would show and do nothing: the start-up
+    // ends unless the list loads, if need be from a fresh copy.
+    if (!ReloadStationList() && !recoverStationList())
+        return Outcome::Quit;
+    CurrentStation.nr = aktNr;
+    SelectCurrentStationInList();
+    ReadStationRecord(CurrentStation.nr);
 
     if (auto *btnWeb = w.ctl<MyButton>(u"btnWeb"))
         btnWeb->setTag(CurrentStation.SenderLink);
@@ -218,6 +278,36 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     if (m_browser)
         m_browser->SetStationMenuBitmaps();
     return Outcome::Running;
+}
+
+bool MainProgram::recoverStationList()
+{
+    const ProgramPaths &p = paths();
+    const CatalogueCheck working = checkCatalogueFile(p.DatabasePath);
+    QString text = listFailureText(p.DatabasePath, loadFailureCause(working));
+    // Only a file that is surely damaged is set aside, and only for a
+    // shipped catalogue that loads.
+    const bool offer = working.verdict == CatalogueCheck::Verdict::Damaged && QFileInfo(p.DataFolder).isWritable()
+        && checkCatalogueFile(p.DefaultDatabasePath).verdict == CatalogueCheck::Verdict::Usable;
+    if (!offer) {
+        message(m_window.get(), text, QStringLiteral("Fehler!"), shell::MessageIcon::Error);
+        return false;
+    }
+    const QString kept = nameForDamagedCopy(p.DatabasePath, QDateTime::currentDateTime());
+    text += QStringLiteral("\n\nSoll Tonvista mit einer frischen Senderliste starten? Ihre Datei bleibt als '%1' "
+                           "im selben Ordner erhalten; eigene Sender, Favoriten und Festsender stehen dann nur "
+                           "noch in ihr.")
+                .arg(QFileInfo(kept).fileName());
+    if (shell::MsgBox(m_window.get(), text, QStringLiteral("Fehler!"), shell::MessageIcon::Error,
+                      shell::MessageButtons::YesNo)
+        != shell::MessageResult::Yes)
+        return false;
+    if (!replaceWorkingCopy(m_window.get(), p, kept))
+        return false;
+    if (ReloadStationList())
+        return true;
+    showListFailure(m_window.get(), p.DatabasePath, loadFailureCause(checkCatalogueFile(p.DatabasePath)));
+    return false;
 }
 
 bool MainProgram::startAudioEngine()

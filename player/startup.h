@@ -59,6 +59,9 @@ private:
     void fillListBoxes();
     void connectRecording();
     [[nodiscard]] bool startAudioEngine();
+    // The list did not load: says why and, for a damaged working copy,
+    // offers to start from a fresh copy. True once the list is loaded.
+    [[nodiscard]] bool recoverStationList();
 
     // The media libraries load on a thread of their own while the window is
     // built; the engine's own check then finds them loaded.

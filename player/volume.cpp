@@ -218,8 +218,10 @@ void VolumeControl::ApplyDirectConnection()
 void VolumeControl::storeChannelVolume(int value)
 {
     // The row of the station last chosen, which need not be the one playing.
-    // A row that cannot be written is left as it is.
-    (void)writeStationFields(CurrentStation.nr, {{u"Absenkung"_s, QVariant(double(value))}});
+    // A row that cannot be written is left as it is. What is stored is what
+    // the next play of that station restores.
+    if (writeStationFields(CurrentStation.nr, {{u"Absenkung"_s, QVariant(double(value))}}))
+        CurrentStation.Absenkung = float(value);
     frmStatus::showMessage(m_window, u"\nVolume Sender "_s + QString::number(value) + u" % gespeichert"_s,
                            frmStatus::Timer::On, frmStatus::Modality::Modeless);
 }

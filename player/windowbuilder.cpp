@@ -3,9 +3,9 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/olecolor.h"
 #include "platform/controls/sevtext.h"
+#include "platform/shell/shell.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFrame>
@@ -326,7 +326,7 @@ std::optional<WindowDefinition> loadWindowDefinition(const QString &path, QStrin
 
 QString resourcesFolder()
 {
-    return QCoreApplication::applicationDirPath() + u"/resources"_s;
+    return shell::programFolder() + u"/resources"_s;
 }
 
 namespace {

@@ -9,7 +9,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
     libcurl4-openssl-dev libsqlite3-dev sqlite3
-    xvfb xauth fonts-dejavu-core fonts-liberation2
+    xvfb xauth fonts-dejavu-core fonts-liberation2 desktop-file-utils
+    ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

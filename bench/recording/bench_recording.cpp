@@ -4,6 +4,7 @@
 //   bench_recording [folder]   (default: a temporary folder in the current one)
 
 #include "player/clsfileio.h"
+#include "player/mpegframes.h"
 #include "player/recording.h"
 
 #include <QCoreApplication>
@@ -27,17 +28,26 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-QByteArray streamChunk(int size, int id)
+QByteArray noise(int size, quint32 seed)
 {
     QByteArray c(size, '\0');
-    quint32 x = quint32(id) * 2654435761u + 1u;
+    quint32 x = seed * 2654435761u + 1u;
     for (char &b : c) {
         x = x * 1664525u + 1013904223u;
         b = char(x >> 24);
     }
-    c[0] = char(0xFF);
-    c[1] = char(0xFB);
     return c;
+}
+
+// 128 kbps MPEG-1 layer III at 44.1 kHz: frames of 417 bytes with noise inside.
+QByteArray mp3Stream(qint64 bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 417);
+    for (quint32 id = 0; out.size() < bytes; ++id)
+        out += QByteArray::fromHex("fffb9064") + noise(413, id);
+    out.truncate(bytes);
+    return out;
 }
 
 void chunkCost(const QString &folder)
@@ -49,13 +59,12 @@ void chunkCost(const QString &folder)
         std::printf("cannot create a file in %s\n", qPrintable(folder));
         return;
     }
-    bool frameSync = false;
     std::vector<double> ms;
-    const QByteArray c = streamChunk(Size, 1);
+    const QByteArray c = noise(Size, 1);
     for (int i = 0; i < Chunks; ++i) {
         QElapsedTimer timer;
         timer.start();
-        writer.WriteBytes(c.constData(), Size, frameSync);
+        writer.WriteBytes(c.constData(), Size);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     writer.CloseFile();
@@ -67,21 +76,17 @@ void chunkCost(const QString &folder)
                 "95th percentile %.3f ms, max %.3f ms\n",
                 Chunks, sum / Chunks, ms[Chunks / 2], ms[Chunks * 95 / 100], ms.back());
 
-    // The frame-sync search over a chunk that holds none, the worst case
-    // until a file has its first bytes.
-    const QByteArray noSync(Size, '\x11');
-    tonvista::clsFileIo empty;
-    if (!empty.OpenFile(folder + u"nosync.mp3"_s))
-        return;
+    // The frame search over a chunk that holds none (AAC, Ogg), the worst case.
+    const QByteArray noFrames = noise(Size, 7);
+    tonvista::MpegFrameScanner scanner;
     QElapsedTimer timer;
     timer.start();
     constexpr int Searches = 2000;
-    for (int i = 0; i < Searches; ++i) {
-        bool found = false;
-        empty.WriteBytes(noSync.constData(), Size, found);
-    }
-    std::printf("frame-sync search over a 16 KB chunk without one: %.2f us\n",
-                double(timer.nsecsElapsed()) / 1e3 / Searches);
+    std::size_t spans = 0;
+    for (int i = 0; i < Searches; ++i)
+        spans += scanner.feed(noFrames.constData(), Size).size();
+    std::printf("frame search over a 16 KB chunk without a frame: %.2f us (%zu spans)\n",
+                double(timer.nsecsElapsed()) / 1e3 / Searches, spans);
 }
 
 void minuteOfStream(const QString &folder, int chunkSize)
@@ -89,10 +94,11 @@ void minuteOfStream(const QString &folder, int chunkSize)
     // 128 kbps are 16000 bytes a second.
     constexpr qint64 BytesPerMinute = 16000 * 60;
     const int chunks = int((BytesPerMinute + chunkSize - 1) / chunkSize);
+    const QByteArray mp3 = mp3Stream(qint64(chunks) * chunkSize);
     std::vector<QByteArray> stream;
     stream.reserve(size_t(chunks));
     for (int i = 0; i < chunks; ++i)
-        stream.push_back(streamChunk(chunkSize, i));
+        stream.push_back(mp3.mid(qsizetype(i) * chunkSize, chunkSize));
 
     tonvista::Recording recording;
     recording.setRecordingsFolder(folder);

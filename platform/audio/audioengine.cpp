@@ -103,6 +103,7 @@ struct Stream
 {
     StreamHandle handle = 0;
     DownloadProc proc;
+    MetaProc metaProc;
     void *user = nullptr;
     DownloadBuffer buffer;
     std::unique_ptr<HttpDownload> download;
@@ -112,6 +113,8 @@ struct Stream
     std::atomic<bool> downloadEnded = false;
     std::atomic<bool> playing = false;
     std::atomic<bool> shutDown = false;
+    // A meta sync is posted and has not begun: later changes join it.
+    std::atomic<bool> metaSyncPosted = false;
 
     // Guards the connect outcome below.
     std::mutex connectMutex;
@@ -463,7 +466,6 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
             s->headerBlock = block;
             s->icy = icy;
         }
-        s->connected = true;
         if (s->proc)
             s->proc(block.constData(), 0, s->user);
     };
@@ -475,21 +477,31 @@ void AudioEngine::Private::runDownload(const std::shared_ptr<Stream> &stream, Do
         s->download->setWaiting(false);
         return ok;
     };
-    events.meta = [this, s](const QByteArray &text) {
+    events.meta = [this, s, weak = std::weak_ptr<Stream>(stream)](const QByteArray &text) {
         {
             std::lock_guard lock(s->mutex);
             if (text == s->meta)
                 return;
             s->meta = text;
         }
+        if (s->metaProc)
+            s->metaProc(text, s->user);
+        if (s->metaSyncPosted.exchange(true))
+            return;
         const StreamHandle handle = s->handle;
-        post([this, handle] { raiseSyncs(handle, SyncType::Meta); });
+        // Cleared on the stream itself: it may not be published yet.
+        post([this, handle, weak] {
+            if (const std::shared_ptr<Stream> target = weak.lock())
+                target->metaSyncPosted = false;
+            raiseSyncs(handle, SyncType::Meta);
+        });
     };
     s->download = std::make_unique<HttpDownload>(std::move(settings), std::move(events));
     // The thread keeps its stream alive: a stream freed from its own
     // download procedure is released only once the thread has left it.
     s->thread = std::thread([s, keep = stream] {
         const ErrorCode result = s->download->run([s] {
+            s->connected = true;
             std::lock_guard lock(s->connectMutex);
             s->connectState = Stream::ConnectState::Connected;
             s->connectChanged.notify_all();
@@ -615,7 +627,15 @@ bool AudioEngine::free()
     for (auto &[handle, stream] : streams)
         d->shutdown(*stream);
     streams.clear();
-    g_main_loop_quit(d->loop);
+    // Quit from inside the loop: a quit sent before the thread entered
+    // g_main_loop_run() would be forgotten and the join would never return.
+    g_main_context_invoke(
+        d->context,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop *>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        d->loop);
     if (d->eventThread.joinable())
         d->eventThread.join();
     // Run what was posted last (joins, late syncs find no stream).
@@ -713,7 +733,7 @@ bool AudioEngine::setVolume(float volume)
     return succeed();
 }
 
-StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user)
+StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc, void *user, MetaProc meta)
 {
     const QByteArray lower = url.trimmed().toLower();
     if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
@@ -722,6 +742,7 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
     }
     auto stream = std::make_shared<Stream>();
     stream->proc = std::move(proc);
+    stream->metaProc = std::move(meta);
     stream->user = user;
     DownloadSettings settings;
     settings.url = url.trimmed();

@@ -100,6 +100,13 @@ struct ParamEqParameters {
 //    stream that got connected.
 using DownloadProc = std::function<void(const char *buffer, std::uint32_t length, void *user)>;
 
+// Called on the download thread for each ICY metadata text that differs from
+// the one before: (text, user). It comes in stream order with the download
+// procedure's chunks, as the metadata stands in the stream: the audio bytes
+// before it have been handed over, those after it have not. Every change
+// comes, however fast they follow each other.
+using MetaProc = std::function<void(const QByteArray &text, void *user)>;
+
 // Called on the engine's event thread: (sync, stream, data, user).
 using SyncProc = std::function<void(SyncHandle sync, StreamHandle stream, std::uint32_t data, void *user)>;
 
@@ -149,12 +156,13 @@ public:
     bool setVolume(float volume);
 
     // Connects to url (http or https), follows redirects and, when the
-    // option is on, playlists, and returns once the stream's data begins:
+    // option is on, playlists, and returns once the stream's audio flows:
     // the download then runs on its own thread into the download buffer.
-    // Blocks for up to the network time-out (free() cuts it short).
-    // Returns 0 on failure. The stream frees itself when it has ended.
+    // Blocks for up to the network time-out, one deadline for the whole
+    // connect (free() cuts it short). Returns 0 on failure. The stream
+    // frees itself when it has ended.
     [[nodiscard]] StreamHandle createStream(const QByteArray &url, DownloadProc proc = {},
-                                            void *user = nullptr);
+                                            void *user = nullptr, MetaProc meta = {});
     // Stops output and download and releases the stream. Waits for the
     // download thread, except when called from it (then it lets it end).
     bool freeStream(StreamHandle stream);
@@ -173,7 +181,9 @@ public:
     // zero-terminated lines ended by an empty line (two zero bytes).
     [[nodiscard]] QByteArray tags(StreamHandle stream, TagType type) const;
 
-    // param is unused for both types (kept for the callers' sake).
+    // param is unused for both types (kept for the callers' sake). A meta
+    // sync runs once for changes that come faster than it runs: the meta
+    // tag then holds the newest text.
     SyncHandle setSync(StreamHandle stream, SyncType type, std::uint64_t param, SyncProc proc,
                        void *user = nullptr);
 

@@ -18,6 +18,8 @@ constexpr int MaxRedirects = 8;
 constexpr int MaxPlaylistDepth = 4;
 constexpr qsizetype MaxHeadBytes = 16 * 1024;
 constexpr qsizetype MaxPlaylistBytes = 64 * 1024;
+// A body of unknown type is told playlist or audio by its first block.
+constexpr qsizetype SniffBytes = 4096;
 
 struct CurlDeleter
 {
@@ -51,16 +53,31 @@ int statusCode(const QByteArray &statusLine)
     return ok ? code : 0;
 }
 
-bool isPlaylistType(const QByteArray &contentType)
+// "audio/mpeg; charset=x" -> "audio/mpeg"; a value without parameters whole.
+QByteArray mediaType(const QByteArray &contentType)
 {
-    const QByteArray type = contentType.left(contentType.indexOf(';')).trimmed().toLower();
-    return type == "audio/x-scpls" || type == "audio/x-mpegurl" || type == "audio/mpegurl";
+    const qsizetype semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
 }
 
-bool isSurelyAudioType(const QByteArray &contentType)
+bool isPlaylistType(const QByteArray &type)
 {
-    const QByteArray type = contentType.left(contentType.indexOf(';')).trimmed().toLower();
+    return type == "audio/x-scpls" || type == "audio/x-mpegurl" || type == "audio/mpegurl"
+           || type == "application/pls+xml" || type == "application/vnd.apple.mpegurl.audio";
+}
+
+bool isSurelyAudioType(const QByteArray &type)
+{
     return (type.startsWith("audio/") && !isPlaylistType(type)) || type == "application/ogg";
+}
+
+// A byte no playlist text holds: the body is binary, so audio.
+bool holdsBinary(const QByteArray &bytes)
+{
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F || b == 0xFF;
+    });
 }
 
 // Everything one transfer's callbacks share; lives on the download thread.
@@ -72,6 +89,9 @@ struct Transfer
     const std::function<void()> *onConnected = nullptr;
     bool followPlaylists = false;
     std::chrono::milliseconds timeout{9000};
+    // Until audio flows, the whole connect (every redirect and playlist)
+    // must be done by then.
+    Clock::time_point connectDeadline;
 
     // Head of the current answer (HTTP/1.x through the header callback,
     // ICY parsed here from the body bytes).
@@ -79,11 +99,14 @@ struct Transfer
     bool headDone = false;
     bool icy = false;
     QByteArray icyHead;
+    qsizetype headBytes = 0;
 
     enum class Kind { Unknown, Stream, Playlist } kind = Kind::Unknown;
     QByteArray playlist;
+    QByteArray sniffed;
     std::optional<IcyDemuxer> demuxer;
-    bool connected = false;
+    bool connected = false;    // the answer is a stream
+    bool audioFlowing = false; // and its first audio bytes have been handed on
     bool stoppedByConsumer = false;
     std::optional<ErrorCode> failure;
     Clock::time_point lastActivity = Clock::now();
@@ -96,8 +119,6 @@ struct Transfer
         demuxer.emplace(metaint > 0 ? metaint : 0);
         if (events->headers)
             events->headers(lines, icy);
-        if (*onConnected)
-            (*onConnected)();
     }
 
     bool audio(const char *data, std::size_t size)
@@ -106,6 +127,11 @@ struct Transfer
         demuxer->feed(
             data, size,
             [&](const char *p, std::size_t n) {
+                if (!audioFlowing) {
+                    audioFlowing = true;
+                    if (*onConnected)
+                        (*onConnected)();
+                }
                 if (ok && events->audio && !events->audio(p, n))
                     ok = false;
             },
@@ -129,7 +155,7 @@ struct Transfer
                 return false;
             }
         }
-        const QByteArray type = headerValue(lines, "content-type");
+        const QByteArray type = mediaType(headerValue(lines, "content-type"));
         if (isPlaylistType(type)) {
             kind = Kind::Playlist;
         } else if (isSurelyAudioType(type)) {
@@ -142,11 +168,10 @@ struct Transfer
     bool body(const char *data, std::size_t size)
     {
         if (kind == Kind::Unknown) {
-            const QByteArray start(data, qsizetype(std::min<std::size_t>(size, 64)));
-            if (HttpDownload::looksLikePlaylist(start))
-                kind = Kind::Playlist;
-            else
-                connect();
+            sniffed.append(data, qsizetype(size));
+            if (sniffed.size() < SniffBytes && !holdsBinary(sniffed))
+                return true;
+            return decideSniffed();
         }
         if (kind == Kind::Playlist) {
             if (!followPlaylists) {
@@ -161,6 +186,17 @@ struct Transfer
             return true;
         }
         return audio(data, size);
+    }
+
+    // The first block of a body of unknown type (or all of a shorter one).
+    bool decideSniffed()
+    {
+        const QByteArray block = std::exchange(sniffed, {});
+        if (HttpDownload::looksLikePlaylist(block))
+            kind = Kind::Playlist;
+        else
+            connect();
+        return body(block.constData(), std::size_t(block.size()));
     }
 
     bool write(const char *data, std::size_t size)
@@ -220,7 +256,13 @@ struct Transfer
             // A new answer (after a redirect): its head replaces the last.
             lines.clear();
             lines.append(line);
+            headBytes = qsizetype(size);
             return true;
+        }
+        headBytes += qsizetype(size);
+        if (headBytes > MaxHeadBytes) {
+            failure = ErrorCode::Format; // endless header lines
+            return false;
         }
         if (!line.isEmpty()) {
             lines.append(line);
@@ -240,7 +282,8 @@ struct Transfer
             lastActivity = Clock::now();
             return true;
         }
-        if (Clock::now() - lastActivity > timeout) {
+        const Clock::time_point now = Clock::now();
+        if ((!audioFlowing && now > connectDeadline) || now - lastActivity > timeout) {
             failure = ErrorCode::Timeout;
             return false;
         }
@@ -290,6 +333,16 @@ ErrorCode fromCurl(CURLcode code, bool viaProxy)
     }
 }
 
+// libcurl's answer to a header line beyond its limit.
+bool headTooLarge(CURLcode code)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return code == CURLE_OUT_OF_MEMORY;
+}
+
 } // namespace
 
 HttpDownload::HttpDownload(DownloadSettings settings, DownloadEvents events)
@@ -299,28 +352,32 @@ HttpDownload::HttpDownload(DownloadSettings settings, DownloadEvents events)
 
 bool HttpDownload::looksLikePlaylist(const QByteArray &start)
 {
-    QByteArray text = start.trimmed();
+    QByteArray text = start;
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.mid(3);
-    return startsWithNoCase(text, "[playlist]") || startsWithNoCase(text, "#EXTM3U")
-           || startsWithNoCase(text, "http://") || startsWithNoCase(text, "https://");
+    if (startsWithNoCase(text.trimmed(), "#EXTM3U"))
+        return true;
+    // The first line that is no comment says it.
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        return startsWithNoCase(line, "[playlist]") || startsWithNoCase(line, "http://")
+               || startsWithNoCase(line, "https://");
+    }
+    return false;
 }
 
 QByteArray HttpDownload::firstPlaylistEntry(const QByteArray &text)
 {
-    const bool pls = startsWithNoCase(text.trimmed(), "[playlist]");
     for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';') || line.startsWith('['))
             continue;
-        if (pls) {
-            if (!startsWithNoCase(line, "file"))
-                continue;
-            const qsizetype eq = line.indexOf('=');
-            if (eq < 0)
-                continue;
+        // .pls: "File1=address"; .m3u: the address itself.
+        const qsizetype eq = line.indexOf('=');
+        if (startsWithNoCase(line, "file") && eq > 0)
             line = line.mid(eq + 1).trimmed();
-        }
         if (startsWithNoCase(line, "http://") || startsWithNoCase(line, "https://"))
             return line;
     }
@@ -330,10 +387,13 @@ QByteArray HttpDownload::firstPlaylistEntry(const QByteArray &text)
 ErrorCode HttpDownload::run(const std::function<void()> &onConnected)
 {
     QByteArray url = m_settings.url;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_settings.timeoutMs);
     for (int depth = 0; depth <= MaxPlaylistDepth; ++depth) {
         QByteArray next;
         ErrorCode error = ErrorCode::Ok;
-        switch (transfer(url, &next, &error, onConnected)) {
+        if (Clock::now() >= deadline)
+            return ErrorCode::Timeout;
+        switch (transfer(url, deadline, &next, &error, onConnected)) {
         case Outcome::Streamed:
             return ErrorCode::Ok;
         case Outcome::Failed:
@@ -348,8 +408,8 @@ ErrorCode HttpDownload::run(const std::function<void()> &onConnected)
     return ErrorCode::Playlist;
 }
 
-HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *nextUrl,
-                                             ErrorCode *error,
+HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, Clock::time_point deadline,
+                                             QByteArray *nextUrl, ErrorCode *error,
                                              const std::function<void()> &onConnected)
 {
     if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
@@ -370,6 +430,8 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *
     t.onConnected = &onConnected;
     t.followPlaylists = m_settings.followPlaylists;
     t.timeout = std::chrono::milliseconds(m_settings.timeoutMs);
+    t.connectDeadline = deadline;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
 
     CURL *c = curl.get();
     const QByteArray urlText = url; // keeps the bytes alive for libcurl
@@ -381,7 +443,7 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(MaxRedirects));
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.timeoutMs));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max<std::int64_t>(1, left.count())));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeCallback);
@@ -410,17 +472,23 @@ HttpDownload::Outcome HttpDownload::transfer(const QByteArray &url, QByteArray *
     }
 
     const CURLcode code = curl_easy_perform(c);
+    // A body of unknown type shorter than the first block.
+    if (code == CURLE_OK && t.kind == Transfer::Kind::Unknown && !t.sniffed.isEmpty() && !t.failure
+        && !m_aborted)
+        t.decideSniffed();
 
     if (t.kind == Transfer::Kind::Playlist && (code == CURLE_OK || !t.playlist.isEmpty())
         && !t.failure && !m_aborted) {
         *nextUrl = firstPlaylistEntry(t.playlist);
         return Outcome::Playlist;
     }
-    if (t.connected)
+    if (t.audioFlowing)
         return Outcome::Streamed;
     // The answer ended before any audio: an empty body is not a stream.
     if (t.failure)
         *error = *t.failure;
+    else if (!t.headDone && !t.lines.isEmpty() && headTooLarge(code))
+        *error = ErrorCode::Format; // a header line longer than libcurl takes
     else if (code == CURLE_OK || code == CURLE_WRITE_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
         *error = m_aborted ? ErrorCode::Connect : ErrorCode::Format;
     else

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -36,10 +37,12 @@ class HttpDownload final
 public:
     HttpDownload(DownloadSettings settings, DownloadEvents events);
 
-    // Runs the whole download. onConnected runs once the stream's data is
-    // known to start (headers in, not a playlist). Returns Ok when a stream
-    // was connected and then ended (closed by the server or by abort()),
-    // else the reason it never connected.
+    // Runs the whole download. onConnected runs once the stream's audio
+    // flows (its head is in, it is no playlist, its first audio bytes have
+    // been handed on); the network time-out is one deadline from the first
+    // request until then, across redirects and playlists. Returns Ok when a
+    // stream was connected and then ended (closed by the server or by
+    // abort()), else the reason it never connected.
     ErrorCode run(const std::function<void()> &onConnected);
 
     // Thread-safe; makes run() return soon.
@@ -51,12 +54,14 @@ public:
 
     // A playlist's first http/https entry (empty when there is none).
     [[nodiscard]] static QByteArray firstPlaylistEntry(const QByteArray &text);
+    // The first block of a body says "#EXTM3U", or its first line that is
+    // no comment is "[playlist]" or an http/https address.
     [[nodiscard]] static bool looksLikePlaylist(const QByteArray &start);
 
 private:
     enum class Outcome { Streamed, Playlist, Failed };
-    Outcome transfer(const QByteArray &url, QByteArray *nextUrl, ErrorCode *error,
-                     const std::function<void()> &onConnected);
+    Outcome transfer(const QByteArray &url, std::chrono::steady_clock::time_point deadline,
+                     QByteArray *nextUrl, ErrorCode *error, const std::function<void()> &onConnected);
 
     DownloadSettings m_settings;
     DownloadEvents m_events;

@@ -1,8 +1,13 @@
 #include "platform/shell/messagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace tonvista::shell {
 
@@ -15,6 +20,44 @@ MessageHandler &handler()
     static MessageHandler h;
     return h;
 }
+
+// Where a box of size stands centred over the window that asked for it; a
+// window not shown yet will show centred on its screen, and without one the
+// active window asks. Never partly off the screen.
+QPoint centredPlace(QWidget *owner, QSize size)
+{
+    QWidget *over = owner ? owner->window() : QApplication::activeWindow();
+    QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect area = over && over->isVisible() ? over->frameGeometry() : available;
+    QPoint place(area.x() + area.width() / 2 - size.width() / 2, area.y() + area.height() / 2 - size.height() / 2);
+    if (available.isValid()) {
+        place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));
+        place.setY(std::clamp(place.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
+    }
+    return place;
+}
+
+// The box takes its final size only as it shows: it is placed then.
+class CentredMessageBox final : public QMessageBox
+{
+public:
+    CentredMessageBox(Icon icon, const QString &title, const QString &text, QWidget *owner)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        move(centredPlace(m_owner, frameGeometry().size()));
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
 
 QMessageBox::Icon toQt(MessageIcon icon)
 {
@@ -39,8 +82,7 @@ MessageResult MsgBox(const MessageRequest &request)
     if (h)
         return h(request);
 
-    QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton,
-                    request.owner);
+    CentredMessageBox box(toQt(request.icon), request.title, request.text, request.owner);
     switch (request.buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

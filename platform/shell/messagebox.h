@@ -20,7 +20,9 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
 };
 
-// Shows a modal message box and returns the button the user pressed.
+// Shows a modal message box and returns the button the user pressed. The
+// box opens centred over the owner's window (without an owner, over the
+// active window).
 MessageResult MsgBox(const MessageRequest &request);
 MessageResult MsgBox(QWidget *owner, const QString &text, const QString &title,
                      MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);

@@ -44,12 +44,39 @@ bool openWithShell(const QString &addressOrPath)
     return QDesktopServices::openUrl(url);
 }
 
-QString programFolder()
+namespace {
+
+QString executableFolder()
 {
     QString dir = QCoreApplication::applicationDirPath();
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
     return dir;
+}
+
+// The installed layout's folder relative to the program file's, when the
+// program runs from an installed prefix (its data folder exists); else "".
+QString installedFolder(const char *relativeToProgram)
+{
+    const QString bin = executableFolder();
+    const QString data = QDir::cleanPath(bin + u'/' + QLatin1String(TONVISTA_DATA_FROM_BIN));
+    if (!QFileInfo(data).isDir())
+        return {};
+    return QDir::cleanPath(bin + u'/' + QLatin1String(relativeToProgram));
+}
+
+} // namespace
+
+QString programFolder()
+{
+    const QString installed = installedFolder(TONVISTA_DATA_FROM_BIN);
+    return installed.isEmpty() ? executableFolder() : installed;
+}
+
+QString knobLibraryFolder()
+{
+    const QString installed = installedFolder(TONVISTA_LIB_FROM_BIN);
+    return installed.isEmpty() ? executableFolder() : installed;
 }
 
 void beep()

@@ -15,8 +15,15 @@ enum class SpecialFolder : int { Documents = 5, System = 37, Pictures = 39 };
 // nothing could be started.
 [[nodiscard]] bool openWithShell(const QString &addressOrPath);
 
-// The folder holding the running program file, without a trailing separator.
+// The folder of the program's own files (shipped catalogue, default
+// picture, resources), without a trailing separator: beside the running
+// program file in a build tree; <prefix>/share/tonvista when the program
+// runs installed from <prefix>/bin.
 [[nodiscard]] QString programFolder();
+
+// Where the knob library lies: beside the program file in a build tree,
+// in the library folder of the prefix when installed.
+[[nodiscard]] QString knobLibraryFolder();
 
 void beep();
 

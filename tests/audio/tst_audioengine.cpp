@@ -86,12 +86,15 @@ private Q_SLOTS:
     void headerTags_data();
     void headerTags();
     void metadata();
+    void metadataInStreamOrder();
     void requestHeaders();
     void follows_data();
     void follows();
     void openErrors_data();
     void openErrors();
     void silenceTimeOut();
+    void connectDeadline_data();
+    void connectDeadline();
     void bufferPositions_data();
     void bufferPositions();
     void closeEarlyEndsStream();
@@ -110,6 +113,9 @@ private:
 
 void TestAudioEngine::initTestCase()
 {
+    // Loopback requests must not go to a proxy of the caller's environment.
+    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        QVERIFY2(qEnvironmentVariableIsEmpty(name), name);
     QVERIFY(AudioEngine::missingComponents().isEmpty());
     QVERIFY2(m_engine.init(), qPrintable(QString::number(AudioEngine::lastErrorCode())));
     QVERIFY(!m_engine.init());
@@ -251,6 +257,11 @@ void TestAudioEngine::follows_data()
     QTest::newRow(".m3u by type") << QByteArray("m3u") << 2;
     QTest::newRow("playlist by its text") << QByteArray("text") << 2;
     QTest::newRow("playlist then redirect") << QByteArray("pls-redirect") << 3;
+    QTest::newRow(".m3u by its type alone") << QByteArray("m3u-type") << 2;
+    QTest::newRow(".pls by a type with parameters") << QByteArray("pls-charset") << 2;
+    QTest::newRow(".pls after a comment line") << QByteArray("pls-comment") << 2;
+    QTest::newRow(".pls in two pieces") << QByteArray("pls-pieces") << 2;
+    QTest::newRow("unknown type, binary body: audio") << QByteArray("octets") << 1;
 }
 
 // Each way of reaching the stream ends at the stream's own head and data.
@@ -271,6 +282,18 @@ void TestAudioEngine::follows()
     server.route("/text", Response("HTTP/1.1 200 OK").header("Content-Type", "text/plain")
                               .body("#EXTM3U\r\n# comment\r\n\r\n" + server.url("/stream") + "\r\n"));
     server.route("/pls-redirect", Response::pls(server.url("/redirect")));
+    // Comment lines first: no text rule knows it, the type does.
+    server.route("/m3u-type", Response("HTTP/1.1 200 OK").header("Content-Type", "audio/x-mpegurl")
+                                  .body("# Radio\n# " + QByteArray(100, '-') + "\n\n" + server.url("/stream") + "\n"));
+    server.route("/pls-charset", Response("HTTP/1.1 200 OK").header("Content-Type", "audio/x-scpls; charset=utf-8")
+                                     .body("[playlist]\nFile1=" + server.url("/stream") + "\n"));
+    server.route("/pls-comment", Response("HTTP/1.1 200 OK").header("Content-Type", "text/plain")
+                                     .body("; made by hand\r\n[playlist]\r\nFile1=" + server.url("/stream") + "\r\n"));
+    server.route("/pls-pieces", Response("HTTP/1.0 200 OK").header("Content-Type", "application/octet-stream")
+                                    .body("[play").pause(300).body("list]\nNumberOfEntries=1\nFile1="
+                                                                    + server.url("/stream") + "\n"));
+    server.route("/octets", Response("HTTP/1.0 200 OK").header("Content-Type", "application/octet-stream")
+                                .header("icy-name", "Target").body(body));
     Recorder rec;
     const StreamHandle h = m_engine.createStream(server.url("/" + kind), rec.proc(), &rec);
     QVERIFY2(h != 0, qPrintable(QString::number(AudioEngine::lastErrorCode())));
@@ -301,6 +324,9 @@ void TestAudioEngine::openErrors_data()
     QTest::newRow("playlist without entry") << QByteArray("/emptypls") << true << ErrorCode::Playlist;
     QTest::newRow("playlist loop") << QByteArray("/plsloop") << true << ErrorCode::Playlist;
     QTest::newRow("empty body") << QByteArray("/empty") << true << ErrorCode::Format;
+    QTest::newRow("a 10 MB header line") << QByteArray("/bigline") << true << ErrorCode::Format;
+    QTest::newRow("endless header lines") << QByteArray("/endless") << true << ErrorCode::Format;
+    QTest::newRow("endless ICY header lines") << QByteArray("/endlessicy") << true << ErrorCode::Format;
 }
 
 void TestAudioEngine::openErrors()
@@ -318,6 +344,12 @@ void TestAudioEngine::openErrors()
     server.route("/emptypls", Response::pls("ftp://example.invalid/x"));
     server.route("/plsloop", Response::pls(server.url("/plsloop")));
     server.route("/empty", Response("HTTP/1.0 200 OK").header("Content-Type", "audio/mpeg"));
+    server.route("/bigline", Response("HTTP/1.1 200 OK").header("X-Big", QByteArray(10 << 20, 'a')).body(bytes(100)));
+    QByteArray lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "X-Line-" + QByteArray::number(i) + ": v\r\n";
+    server.route("/endless", Response("").raw("HTTP/1.1 200 OK\r\n" + lines).hold());
+    server.route("/endlessicy", Response("").raw("ICY 200 OK\r\n" + lines).hold());
     m_engine.setConfig(ConfigOption::FollowPlaylists, followPlaylists ? 1 : 0);
 
     QByteArray url = server.url(path);
@@ -355,6 +387,99 @@ void TestAudioEngine::silenceTimeOut()
     QTRY_COMPARE(rec.read(&Recorder::ends), 1);
     QCOMPARE(m_engine.filePosition(h, FilePosition::Connected), 0);
     QVERIFY(m_engine.freeStream(h));
+}
+
+void TestAudioEngine::connectDeadline_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("ICY head, a byte at a time") << QByteArray("/icydrip");
+    QTest::newRow("HTTP head, a line at a time") << QByteArray("/httpdrip");
+    QTest::newRow("a redirect, then a slow head") << QByteArray("/redirect");
+    QTest::newRow("a playlist that trickles in") << QByteArray("/playlist");
+    QTest::newRow("redirects, each answered late") << QByteArray("/hop1");
+}
+
+// The time-out is one deadline for the whole connect: a server that keeps
+// sending a little, never enough, is given up when it has passed.
+void TestAudioEngine::connectDeadline()
+{
+    QFETCH(QByteArray, path);
+    const QByteArray head = "ICY 200 OK\r\ncontent-type:audio/mpeg\r\nicy-name:" + QByteArray(30, 'n') + "\r\n\r\n";
+    LoopbackServer server;
+    QVERIFY(server.start());
+    server.route("/icydrip", Response("").split(1, 100).raw(head).body(bytes(1000)).hold());
+    QByteArray httpHead = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n";
+    Response httpDrip("");
+    httpDrip.raw(httpHead);
+    for (int i = 0; i < 30; ++i)
+        httpDrip.pause(150).raw("X-Wait-" + QByteArray::number(i) + ": yes\r\n");
+    server.route("/httpdrip", httpDrip.raw("\r\n").body(bytes(1000)).hold());
+    server.route("/redirect", Response::redirect(server.url("/slowhead")));
+    server.route("/slowhead", Response("").pause(700).split(1, 100).raw(head).body(bytes(1000)).hold());
+    const QByteArray list = "#EXTM3U\n" + QByteArray(40, '#') + "\n" + server.url("/stream") + "\n";
+    server.route("/playlist", Response("HTTP/1.0 200 OK").header("Content-Type", "audio/x-mpegurl")
+                                  .split(2, 100).body(list));
+    server.route("/stream", Response("ICY 200 OK").header("content-type", "audio/mpeg").body(bytes(1000)).hold());
+    for (int hop = 1; hop <= 3; ++hop) {
+        const QByteArray next = hop < 3 ? server.url("/hop" + QByteArray::number(hop + 1)) : server.url("/stream");
+        server.route("/hop" + QByteArray::number(hop),
+                     Response("").pause(450).raw("HTTP/1.1 302 Found\r\nLocation: " + next
+                                                 + "\r\nContent-Length: 0\r\n\r\n"));
+    }
+    m_engine.setConfig(ConfigOption::NetTimeout, 1000);
+    QCOMPARE(m_engine.createStream(server.url(path)), StreamHandle(0));
+    QCOMPARE(AudioEngine::lastError(), ErrorCode::Timeout);
+}
+
+// Every metadata change reaches the download procedure at its place among
+// the audio bytes, also when a new title comes in every small block.
+void TestAudioEngine::metadataInStreamOrder()
+{
+    constexpr int Interval = 16;
+    constexpr int Titles = 2000;
+    const QByteArray audio = bytes(Interval * (Titles + 10));
+    Response flood = Response("ICY 200 OK").header("content-type", "audio/mpeg")
+                         .header("icy-metaint", QByteArray::number(Interval)).metaInterval(Interval);
+    for (int k = 0; k < Titles; ++k) {
+        flood.meta("StreamTitle='Title " + QByteArray::number(k) + " " + QByteArray(200, 't') + "';");
+        flood.body(audio.mid(k * Interval, Interval));
+    }
+    flood.body(audio.mid(Titles * Interval)).hold();
+    LoopbackServer server;
+    server.route("/flood", flood);
+    QVERIFY(server.start());
+
+    struct Log
+    {
+        std::mutex mutex; // guards everything below
+        qsizetype audioBytes = 0;
+        QList<qsizetype> at;
+        QList<QByteArray> texts;
+    } log;
+    const StreamHandle h = m_engine.createStream(
+        server.url("/flood"),
+        [&log](const char *buffer, std::uint32_t length, void *) {
+            std::lock_guard lock(log.mutex);
+            if (buffer)
+                log.audioBytes += length;
+        },
+        nullptr,
+        [&log](const QByteArray &text, void *) {
+            std::lock_guard lock(log.mutex);
+            log.at.append(log.audioBytes);
+            log.texts.append(text);
+        });
+    QVERIFY(h != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] { std::lock_guard lock(log.mutex); return log.audioBytes; }(), audio.size(), 10000);
+    QVERIFY(m_engine.tags(h, TagType::Meta).startsWith("StreamTitle='Title 1999 "));
+    QVERIFY(m_engine.freeStream(h));
+    std::lock_guard lock(log.mutex);
+    QCOMPARE(log.texts.size(), Titles);
+    for (int k = 0; k < Titles; ++k) {
+        QCOMPARE(log.at.at(k), qsizetype(k + 1) * Interval);
+        QVERIFY(log.texts.at(k).startsWith(QByteArray("StreamTitle='Title " + QByteArray::number(k) + " ")));
+    }
 }
 
 void TestAudioEngine::bufferPositions_data()

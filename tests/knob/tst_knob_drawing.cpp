@@ -6,6 +6,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -164,9 +165,16 @@ void tst_KnobDrawing::rimAroundTheDisc()
 
 void tst_KnobDrawing::systemColoursDrawAsThemeColours()
 {
-    const QPalette palette = QGuiApplication::palette();
-    const OLE_COLOR face = Rundial::RgbToOle(palette.color(QPalette::Button).rgb());
-    const OLE_COLOR text = Rundial::RgbToOle(palette.color(QPalette::ButtonText).rgb());
+    // A theme of known colours: button face RGB(0x12,0x34,0x56), button
+    // text RGB(0xAB,0xCD,0xEF).
+    const QPalette before = QGuiApplication::palette();
+    QPalette theme = before;
+    theme.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
+    theme.setColor(QPalette::ButtonText, QColor(0xAB, 0xCD, 0xEF));
+    QGuiApplication::setPalette(theme);
+    const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(before); });
+    const OLE_COLOR face = 0x563412;
+    const OLE_COLOR text = 0xEFCDAB;
     QWidget window;
     Knob knob(&window);
     // Button face around and on the disc, button text for the rim.
@@ -176,7 +184,8 @@ void tst_KnobDrawing::systemColoursDrawAsThemeColours()
     const QImage image = knob.grab().toImage();
     QCOMPARE(Rundial::RgbToOle(at(image, 36, 36)), face);
     QCOMPARE(Rundial::RgbToOle(at(image, 36 + 34, 36)), text);
-    QCOMPARE(Rundial::RgbToOle(at(image, 36 + 35, 36)), OLE_COLOR(Rundial::BlendColors(qint32(face), qint32(text), 128)));
+    // Half way from face to text, each channel cut down: 0x5E, 0x80, 0xA2.
+    QCOMPARE(Rundial::RgbToOle(at(image, 36 + 35, 36)), OLE_COLOR(0xA2805E));
 }
 
 void tst_KnobDrawing::paintRebuildsOnlyAtDesignTime_data()

@@ -10,6 +10,7 @@
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -21,7 +22,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
@@ -60,13 +63,20 @@ private Q_SLOTS:
     void headersAndTitle_data();
     void headersAndTitle();
     void titleChangesWhilePlaying();
+    void titleFloodKeepsOnlyTheNewest();
     void buffering();
+    void startThreshold_data();
+    void startThreshold();
     void failedOpen_data();
     void failedOpen();
     void secondPlayWhileConnecting();
+    void playAgainAfterFailure_data();
+    void playAgainAfterFailure();
     void streamEnds();
     void stopAndGauge();
     void soundComesOut();
+    void systemProxy_data();
+    void systemProxy();
     void testThread();
     void shutDownWhileConnecting();
     void playSelectedStationAndCount();
@@ -239,7 +249,7 @@ void tst_Playback::headersAndTitle_data()
     QTest::newRow("http answer, upper-case name is no header")
         << QByteArray("/http") << u"verbinde..."_s << u"96 kbps"_s << u"?"_s << QString();
     QTest::newRow("leading blank, title with semicolon")
-        << QByteArray("/blank") << u" Radio X"_s << u"HTTP/1.1 200 OK"_s << u"?"_s << QString();
+        << QByteArray("/blank") << u" Radio X"_s << u"HTTP/1.1 200 OK"_s << u"?"_s << u"A;B"_s;
     QTest::newRow("through a redirect")
         << QByteArray("/moved") << u"Radio X"_s << u"128 kbps"_s << u"Pop"_s << u"Artist - Song"_s;
     QTest::newRow("through a .pls playlist")
@@ -311,6 +321,59 @@ void tst_Playback::titleChangesWhilePlaying()
     QTRY_COMPARE_WITH_TIMEOUT(text(u"lblSong"), u"Zweiter Titel ü"_s, 15000);
 }
 
+namespace {
+// Counts the queued calls that reach an object.
+class QueuedCalls : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
+// A new long title in every small block: while the window thread is busy,
+// what waits for it is one title, the newest, not every one of them.
+void tst_Playback::titleFloodKeepsOnlyTheNewest()
+{
+    constexpr int Titles = 3000;
+    const QByteArray last = "Titel " + QByteArray::number(Titles - 1) + " " + QByteArray(3000, 'z');
+    // The buffer's worth first (128 kbps: 80000 bytes), so the flood waits
+    // until output has started and the title sync is set.
+    Response flood = icy().header("icy-br", "128").header("icy-metaint", "64").metaInterval(64)
+                         .meta("StreamTitle='Erster';").body(mp3(3));
+    for (int k = 0; k < Titles; ++k) {
+        const QByteArray title = "Titel " + QByteArray::number(k) + " " + QByteArray(3000, 'z');
+        flood.meta("StreamTitle='" + title + "';StreamUrl='';").body(QByteArray(64, '\x55'));
+    }
+    LoopbackServer server;
+    server.route("/flood", flood.body(mp3()).hold());
+    QVERIFY(server.start());
+    play(server.url("/flood"));
+    startOutput();
+
+    // The window thread takes no event until the flood has been read.
+    const audio::StreamHandle stream = m_engine->streamHandle();
+    const QByteArray lastMeta = "StreamTitle='" + last + "';StreamUrl='';";
+    QElapsedTimer waited;
+    waited.start();
+    while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCOMPARE(m_engine->audio().tags(stream, audio::TagType::Meta), lastMeta);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last sync's post, if any
+
+    QueuedCalls calls;
+    m_engine->installEventFilter(&calls);
+    QCoreApplication::processEvents();
+    m_engine->removeEventFilter(&calls);
+    QVERIFY2(calls.count <= 2, qPrintable(QString::number(calls.count)));
+    QCOMPARE(text(u"lblSong"), QString::fromLatin1(last));
+}
+
 void tst_Playback::buffering()
 {
     LoopbackServer server;
@@ -325,6 +388,36 @@ void tst_Playback::buffering()
     QVERIFY2(match.hasMatch(), qPrintable(text(u"lblName")));
     QVERIFY(match.captured(1).toInt() <= 65);
     QVERIFY(timer(u"tmrNetRadio")->isActive());
+}
+
+void tst_Playback::startThreshold_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("plays");
+    // icy-br:8 gives a buffer of 5000 bytes; the fill is rounded half to even.
+    QTest::newRow("65 % waits") << 3250 << false;
+    QTest::newRow("65.48 % is 65 %: waits") << 3274 << false;
+    QTest::newRow("65.5 % is 66 %: plays") << 3275 << true;
+    QTest::newRow("66 % plays") << 3300 << true;
+}
+
+// Output starts above 65 % while the server is still connected.
+void tst_Playback::startThreshold()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, plays);
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-name", "Schwelle").header("icy-br", "8").body(mp3().left(bytes)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"));
+    const audio::StreamHandle stream = m_engine->streamHandle();
+    QCOMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::BufferLength), 5000);
+    QTRY_COMPARE(m_engine->audio().filePosition(stream, audio::FilePosition::Buffered), bytes);
+    QVERIFY(timer(u"tmrNetRadio")->isActive());
+    m_engine->StartBufferedStream();
+    QCOMPARE(timer(u"tmrNetRadio")->isActive(), !plays);
+    QCOMPARE(text(u"lblName"), plays ? u"Schwelle"_s : u"puffern... 65%"_s);
+    QCOMPARE(m_engine->audio().isActive(stream) != audio::ActiveState::Stopped, plays);
 }
 
 void tst_Playback::failedOpen_data()
@@ -405,6 +498,57 @@ void tst_Playback::secondPlayWhileConnecting()
     QVERIFY(m_boxes.first().endsWith(u"error code: "_s + QString::number(int(audio::ErrorCode::Timeout))));
 }
 
+void tst_Playback::playAgainAfterFailure_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("code");
+    QTest::newRow("dead host") << QByteArray("refused") << int(audio::ErrorCode::Connect);
+    QTest::newRow("silent server") << QByteArray("silent") << int(audio::ErrorCode::Timeout);
+    QTest::newRow("404") << QByteArray("404") << int(audio::ErrorCode::HttpStatus);
+}
+
+// Tried as a new user would: every press of play after a failure connects
+// anew and reports anew; then another station plays.
+void tst_Playback::playAgainAfterFailure()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, code);
+    LoopbackServer server;
+    server.route("/silent", Response("").hold());
+    // Enough audio to pass the start rule, so output starts while the server
+    // still sends and nothing but the test ends the stream.
+    server.route("/ok", icy().header("icy-name", "Geht").body(mp3().repeated(4)).hold());
+    QVERIFY(server.start());
+    QByteArray url = server.url("/missing");
+    if (what == "silent")
+        url = server.url("/silent");
+    if (what == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/";
+        closed.close();
+    }
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 1500);
+    const QString box = u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
+                        u"error code: "_s + QString::number(code);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        m_window->ctl<QLabel>(u"lblName")->setText(QString());
+        play(url);
+        QCOMPARE(m_boxes.size(), attempt);
+        QCOMPARE(m_boxes.last(), box);
+        QCOMPARE(text(u"lblName"), u"Keine Wiedergabe möglich!"_s);
+        QVERIFY(m_window->ctl<QWidget>(u"MyButton2")->isEnabled());
+    }
+    if (what != "refused")
+        QCOMPARE(server.requests().size(), 3);
+    m_engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
+    play(server.url("/ok"));
+    QCOMPARE(m_boxes.size(), 3);
+    QVERIFY(m_engine->streamHandle() != 0);
+    startOutput();
+    QCOMPARE(text(u"lblName"), u"Geht"_s);
+}
+
 void tst_Playback::streamEnds()
 {
     LoopbackServer server;
@@ -451,6 +595,35 @@ void tst_Playback::soundComesOut()
     play(server.url("/s"));
     startOutput();
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->audio().level(m_engine->streamHandle()) > 0, 10000);
+}
+
+void tst_Playback::systemProxy_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("the system's proxy, as the program starts") << false;
+    QTest::newRow("direct connection") << true;
+}
+
+// With an empty proxy box the streams go through the proxy the system
+// names (http_proxy); a direct connection ignores it.
+void tst_Playback::systemProxy()
+{
+    QFETCH(bool, direct);
+    LoopbackServer origin;
+    LoopbackServer proxy;
+    QVERIFY(origin.start());
+    QVERIFY(proxy.start());
+    const Response answer = icy().header("icy-name", "Radio X").body(mp3()).hold();
+    origin.route("/radio", answer);
+    proxy.route(origin.url("/radio"), answer);
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+    m_engine->setDirectConnection(direct);
+    play(origin.url("/radio"));
+    qunsetenv("http_proxy");
+    m_engine->setDirectConnection(false);
+    QVERIFY(m_engine->streamHandle() != 0);
+    QCOMPARE(proxy.requests().size(), direct ? 0 : 1);
+    QCOMPARE(origin.requests().size(), direct ? 1 : 0);
 }
 
 void tst_Playback::testThread()

@@ -120,10 +120,20 @@ void tst_StreamText::title_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("usual") << u"StreamTitle='Artist - Song';StreamUrl='';"_s << true << u"Artist - Song"_s;
     QTest::newRow("empty title") << u"StreamTitle='';"_s << true << QString();
-    QTest::newRow("semicolon cuts the title") << u"StreamTitle='A;B';"_s << true << QString();
+    QTest::newRow("semicolon inside, at the end") << u"StreamTitle='A;B';"_s << true << u"A;B"_s;
+    QTest::newRow("semicolon inside, another field follows")
+        << u"StreamTitle='It's; a test';StreamUrl='http://x/';"_s << true << u"It's; a test"_s;
+    QTest::newRow("quote and semicolon inside")
+        << u"StreamTitle='Rock 'n' Roll';Part 2';StreamUrl='';"_s << true << u"Rock 'n' Roll';Part 2"_s;
+    QTest::newRow("a field name with underscore and digits")
+        << u"StreamTitle='A - B';adw_ad2='true';"_s << true << u"A - B"_s;
+    QTest::newRow("no field after it: the end counts")
+        << u"StreamTitle='One';two';"_s << true << u"One';two"_s;
     QTest::newRow("semicolon right after the quote") << u"StreamTitle=';"_s << true << QString();
-    QTest::newRow("no semicolon: up to the last quote") << u"StreamTitle='It's me'"_s << true << u"It's me"_s;
-    QTest::newRow("no semicolon, no closing quote") << u"StreamTitle='Open"_s << true << u"Open"_s;
+    QTest::newRow("no end: up to the last quote") << u"StreamTitle='It's me'"_s << true << u"It's me"_s;
+    QTest::newRow("no end, no closing quote") << u"StreamTitle='Open"_s << true << u"Open"_s;
+    QTest::newRow("longer than a metadata block holds")
+        << u"StreamTitle='"_s + QString(5000, u'x') + u"';"_s << true << QString(4080, u'x');
     QTest::newRow("other key") << u"StreamUrl='x';"_s << false << QString();
     QTest::newRow("case matters") << u"streamtitle='x';"_s << false << QString();
     QTest::newRow("nothing") << QString() << false << QString();

@@ -1,9 +1,11 @@
-// The recording writer and state, driven through a fake download procedure:
-// the test hands chunks, title changes and switch clicks to the recording in
-// the order a stream would and checks the files on disk.
+// The recording: the frame follower, the writer and the recording state,
+// driven through a fake download procedure. The test hands chunks, title
+// changes and switch clicks to the recording in the order a stream's
+// download thread would and checks the files on disk.
 
 #include "platform/controls/mybutton.h"
 #include "player/clsfileio.h"
+#include "player/mpegframes.h"
 #include "player/recording.h"
 
 #include <QDesktopServices>
@@ -15,32 +17,53 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using tonvista::clsFileIo;
+using tonvista::MpegFrameScanner;
 using tonvista::Recording;
 
 namespace {
 
 const QDateTime T0(QDate(2026, 12, 14), QTime(16, 5, 9));
 
-// Chunks as a stream delivers them.
-const QByteArray SyncAtStart = QByteArray::fromHex("fffb9064") + QByteArray(60, 'a');
-const QByteArray SyncInMiddle = "ab" + QByteArray::fromHex("fffb92") + "xyz";
-const QByteArray SyncAtEnd = "abc" + QByteArray::fromHex("fffb");
-const QByteArray NoSync = "abc" + QByteArray::fromHex("fffa") + "def" + QByteArray::fromHex("fbff");
-const QByteArray Plain = QByteArray(100, 'p');
-
-QByteArray headerOf(const QByteArray &chunk)
+// A frame: its header, then fill up to its length.
+QByteArray frame(const char *headerHex, int length, char fill)
 {
-    const qsizetype p = chunk.indexOf(QByteArray::fromHex("fffb"));
-    Q_ASSERT(p >= 0);
-    return QByteArray::fromHex("fffb") + (p + 2 < chunk.size() ? chunk.mid(p + 2, 1) : QByteArray(1, '\0'));
+    QByteArray f = QByteArray::fromHex(headerHex);
+    return f + QByteArray(length - f.size(), fill);
 }
+
+// The station's stream: ten frames of MPEG-1 layer III, 128 kbps, 44.1 kHz
+// (417 bytes), each filled with a letter of its own.
+constexpr int F = 417;
+QByteArray stationStream()
+{
+    QByteArray s;
+    for (int i = 0; i < 10; ++i)
+        s += frame("fffb9064", F, char('a' + i));
+    return s;
+}
+const QByteArray Stream = stationStream();
+QByteArray frames(int from, int to) { return Stream.mid(from * F, (to - from) * F); }
+QByteArray bytes(int from, int to) { return Stream.mid(from, to - from); }
+
+// Another station: 128 kbps at 48 kHz, 384-byte frames.
+QByteArray otherStation(int from, int to)
+{
+    QByteArray s;
+    for (int i = from; i < to; ++i)
+        s += frame("fffb9464", 384, char('A' + i));
+    return s;
+}
+
+// Bytes of no MPEG frame: a tag, and a false header whose frame is not
+// followed by another.
+const QByteArray Junk = "ID3\x03" + QByteArray(20, '\0') + "xyz" + QByteArray::fromHex("fffb9064") + QByteArray(120, 'j');
+// AAC, Ogg and the like: no MPEG audio frame anywhere.
+const QByteArray NoFrames = QByteArray::fromHex("fff15080") + QByteArray(2000, 'n');
 
 QString fileName(int seconds, const QString &title)
 {
@@ -65,6 +88,15 @@ const Step MakeFolder{Step::MakeFolder, {}, 0, {}};
 using Steps = QList<Step>;
 using Files = QMap<QString, QByteArray>;
 
+// The bytes as chunks of size bytes.
+Steps pieces(const QByteArray &data, int size)
+{
+    Steps steps;
+    for (qsizetype at = 0; at < data.size(); at += size)
+        steps.append(chunk(data.mid(at, size)));
+    return steps;
+}
+
 QString longTitle(int length)
 {
     QString text;
@@ -84,14 +116,19 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
-    void frameSync_data();
-    void frameSync();
+    void frameHeader_data();
+    void frameHeader();
+    void scannerFollowsFrames_data();
+    void scannerFollowsFrames();
     void sequence_data();
     void sequence();
+    void streamWithoutFramesSwitchesOff();
     void fileStaysLockedWhileRecording();
     void lockedFileIsRetried();
-    void failingWrites();
-    void titleChangeNeverSplitsAChunk();
+    void failedWriteIsUndone();
+    void writeErrorSwitchesOff();
+    void failureText_data();
+    void failureText();
 
     void removeInvalidChars_data();
     void removeInvalidChars();
@@ -114,6 +151,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<Recording> m_recording;
+    QList<Recording::FailureReport> m_failures;
     QString m_folder;
     QList<QUrl> m_opened;
 };
@@ -132,6 +170,8 @@ void RecordingTest::init()
     QVERIFY(QDir().mkpath(m_folder));
     m_recording = std::make_unique<Recording>();
     m_recording->setRecordingsFolder(m_folder);
+    m_failures.clear();
+    m_recording->setFailureHandler([this](const Recording::FailureReport &r) { m_failures.append(r); });
 }
 
 void RecordingTest::run(const Steps &steps)
@@ -173,39 +213,105 @@ Files RecordingTest::files() const
     return found;
 }
 
-void RecordingTest::frameSync_data()
+void RecordingTest::frameHeader_data()
 {
-    QTest::addColumn<QList<QByteArray>>("chunks");
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("length"); // 0: no frame
+    QTest::addColumn<int>("sampleRate");
 
-    QTest::newRow("chunk begins with FF FB")
-        << QList{SyncAtStart, Plain} << headerOf(SyncAtStart) + SyncAtStart + Plain;
-    QTest::newRow("pair in the middle: bytes before it written too")
-        << QList{SyncInMiddle} << QByteArray::fromHex("fffb92") + SyncInMiddle;
-    QTest::newRow("pair ends the chunk: header FF FB 00")
-        << QList{SyncAtEnd} << QByteArray::fromHex("fffb00") + SyncAtEnd;
-    QTest::newRow("chunks before the first pair are left out")
-        << QList{NoSync, Plain, SyncAtStart, NoSync} << headerOf(SyncAtStart) + SyncAtStart + NoSync;
-    QTest::newRow("first pair of several counts")
-        << QList{QByteArray::fromHex("00fffb01fffb02")} << QByteArray::fromHex("fffb01") + QByteArray::fromHex("00fffb01fffb02");
-    QTest::newRow("FF FF FB")
-        << QList{QByteArray::fromHex("fffffb07")} << QByteArray::fromHex("fffb07fffffb07");
-    QTest::newRow("no pair at all: empty file") << QList{NoSync, Plain} << QByteArray();
-    QTest::newRow("pair split across two chunks is none")
-        << QList{QByteArray::fromHex("4142ff"), QByteArray::fromHex("fb4344")} << QByteArray();
-    QTest::newRow("single FF") << QList{QByteArray::fromHex("ff")} << QByteArray();
+    QTest::newRow("MPEG-1 layer III, 128 kbps, 44.1 kHz") << QByteArray("fffb9064") << 417 << 44100;
+    QTest::newRow("padded") << QByteArray("fffb9264") << 418 << 44100;
+    QTest::newRow("with CRC") << QByteArray("fffa9064") << 417 << 44100;
+    QTest::newRow("320 kbps at 32 kHz") << QByteArray("fffbe864") << 1440 << 32000;
+    QTest::newRow("MPEG-2 layer III, 64 kbps, 22.05 kHz") << QByteArray("fff38064") << 208 << 22050;
+    QTest::newRow("MPEG-2.5 layer III, 32 kbps, 8 kHz") << QByteArray("ffe34864") << 288 << 8000;
+    QTest::newRow("MPEG-1 layer II, 192 kbps, 48 kHz") << QByteArray("fffda464") << 576 << 48000;
+    QTest::newRow("MPEG-2 layer II, 160 kbps, 16 kHz") << QByteArray("fff5e864") << 1440 << 16000;
+    QTest::newRow("MPEG-1 layer I, 384 kbps, 32 kHz, padded") << QByteArray("ffffca64") << 580 << 32000;
+    QTest::newRow("MPEG-2 layer I, 32 kbps, 22.05 kHz") << QByteArray("fff71064") << 68 << 22050;
+    QTest::newRow("reserved version") << QByteArray("ffeb9064") << 0 << 0;
+    QTest::newRow("reserved layer") << QByteArray("fff99064") << 0 << 0;
+    QTest::newRow("free format") << QByteArray("fffb0064") << 0 << 0;
+    QTest::newRow("bad bit rate") << QByteArray("fffbf064") << 0 << 0;
+    QTest::newRow("reserved sample rate") << QByteArray("fffb9c64") << 0 << 0;
+    QTest::newRow("sync cut short") << QByteArray("ff7b9064") << 0 << 0;
+    QTest::newRow("AAC (ADTS)") << QByteArray("fff15080") << 0 << 0;
 }
 
-void RecordingTest::frameSync()
+void RecordingTest::frameHeader()
 {
-    QFETCH(QList<QByteArray>, chunks);
-    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, header);
+    QFETCH(int, length);
+    QFETCH(int, sampleRate);
+    const QByteArray bytes = QByteArray::fromHex(header);
+    const auto parsed = tonvista::parseMpegFrameHeader(reinterpret_cast<const unsigned char *>(bytes.constData()));
+    QCOMPARE(parsed.has_value(), length > 0);
+    if (parsed) {
+        QCOMPARE(parsed->length, length);
+        QCOMPARE(parsed->sampleRate, sampleRate);
+    }
+}
 
-    Steps steps{title(u"Artist - Song"_s), On};
-    for (const QByteArray &c : chunks)
-        steps.append(chunk(c));
-    run(steps);
-    QCOMPARE(files(), (Files{{fileName(0, u"Artist - Song"_s), content}}));
+void RecordingTest::scannerFollowsFrames_data()
+{
+    QTest::addColumn<QList<QByteArray>>("frameList");
+    QTest::addColumn<int>("chunkSize");
+
+    const QList<QByteArray> layer3{frame("fffb9064", 417, 'a'), frame("fffb9264", 418, 'b'),
+                                   frame("fffbb064", 626, 'c'), frame("fffb9064", 417, 'd'),
+                                   frame("fffb9264", 418, 'e')};
+    const QList<QByteArray> crc{frame("fffa9064", 417, 'a'), frame("fffa9064", 417, 'b'),
+                                frame("fffa9264", 418, 'c'), frame("fffa9064", 417, 'd')};
+    const QList<QByteArray> mpeg2{frame("fff38064", 208, 'a'), frame("fff38264", 209, 'b'),
+                                  frame("fff38064", 208, 'c'), frame("fff38064", 208, 'd')};
+    const QList<QByteArray> mpeg25{frame("ffe34864", 288, 'a'), frame("ffe34864", 288, 'b'),
+                                   frame("ffe34a64", 289, 'c'), frame("ffe34864", 288, 'd')};
+    const QList<QByteArray> layer2{frame("fffda464", 576, 'a'), frame("fffda464", 576, 'b'),
+                                   frame("fffda664", 577, 'c'), frame("fffda464", 576, 'd')};
+    const QList<QByteArray> layer1{frame("ffffc864", 576, 'a'), frame("ffffca64", 580, 'b'),
+                                   frame("ffffc864", 576, 'c'), frame("ffffc864", 576, 'd')};
+    for (int size : {1, 3, 100, 417, 100000}) {
+        QTest::addRow("layer III, bit rates and padding vary, chunks of %d", size) << layer3 << size;
+        QTest::addRow("CRC, chunks of %d", size) << crc << size;
+        QTest::addRow("MPEG-2, chunks of %d", size) << mpeg2 << size;
+        QTest::addRow("MPEG-2.5, chunks of %d", size) << mpeg25 << size;
+        QTest::addRow("layer II, chunks of %d", size) << layer2 << size;
+        QTest::addRow("layer I, chunks of %d", size) << layer1 << size;
+    }
+}
+
+// Junk before the frames and between them is left out; every frame comes
+// whole and in order, with its start marked, however the chunks cut it. (A
+// first frame counts once the next header confirms it, so each run of
+// frames has at least two.)
+void RecordingTest::scannerFollowsFrames()
+{
+    QFETCH(QList<QByteArray>, frameList);
+    QFETCH(int, chunkSize);
+
+    const QList<QByteArray> first = frameList.mid(0, 2);
+    const QList<QByteArray> second = frameList.mid(2);
+    const QByteArray stream = Junk + first.join() + Junk + second.join();
+    QByteArray expected;
+    QList<qsizetype> starts;
+    for (const QByteArray &f : frameList) {
+        starts.append(expected.size());
+        expected += f;
+    }
+
+    MpegFrameScanner scanner;
+    QByteArray seen;
+    QList<qsizetype> seenStarts;
+    for (qsizetype at = 0; at < stream.size(); at += chunkSize) {
+        const QByteArray piece = stream.mid(at, chunkSize);
+        for (const MpegFrameScanner::Span &span : scanner.feed(piece.constData(), std::size_t(piece.size()))) {
+            if (span.frameStart)
+                seenStarts.append(seen.size());
+            seen.append(span.data, qsizetype(span.size));
+        }
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(seenStarts, starts);
 }
 
 void RecordingTest::sequence_data()
@@ -213,60 +319,79 @@ void RecordingTest::sequence_data()
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<Files>("expected");
 
-    const QByteArray h = headerOf(SyncAtStart);
     const QString a = u"A"_s;
     const QString b = u"B"_s;
+    const QString c = u"C"_s;
 
     QTest::newRow("recording off writes nothing")
-        << Steps{title(a), chunk(SyncAtStart), End} << Files{};
+        << Steps{title(a), chunk(frames(0, 4)), End} << Files{};
     QTest::newRow("no title read yet: nothing written")
-        << Steps{On, chunk(SyncAtStart), chunk(Plain)} << Files{};
+        << Steps{On, chunk(frames(0, 4))} << Files{};
     QTest::newRow("empty title is a name of its own")
-        << Steps{title({}), On, chunk(SyncAtStart)} << Files{{fileName(0, {}), h + SyncAtStart}};
-    QTest::newRow("new title, new file at its next chunk")
-        << Steps{title(a), On, chunk(SyncAtStart), chunk(Plain), title(b, 3), chunk(Plain), chunk(SyncAtStart), chunk(Plain)}
-        << Files{{fileName(0, a), h + SyncAtStart + Plain},
-                 {fileName(3, b), h + SyncAtStart + Plain}};
+        << Steps{title({}), On, chunk(frames(0, 4))} << Files{{fileName(0, {}), frames(0, 4)}};
+    QTest::newRow("the first file begins at the first frame")
+        << Steps{title(a), On, chunk(Junk + frames(0, 3))} << Files{{fileName(0, a), frames(0, 3)}};
+    QTest::newRow("frames cut into small chunks come whole")
+        << (Steps{title(a), On} + pieces(frames(0, 10), 7)) << Files{{fileName(0, a), frames(0, 10)}};
+    QTest::newRow("the frame that straddles the change stays with the old title")
+        << Steps{title(a), On, chunk(bytes(0, 3 * F + 100)), title(b, 3), chunk(bytes(3 * F + 100, 6 * F))}
+        << Files{{fileName(0, a), frames(0, 4)}, {fileName(3, b), frames(4, 6)}};
+    QTest::newRow("a change between two frames")
+        << Steps{title(a), On, chunk(frames(0, 3)), title(b, 3), chunk(frames(3, 6))}
+        << Files{{fileName(0, a), frames(0, 3)}, {fileName(3, b), frames(3, 6)}};
+    QTest::newRow("a change inside a frame header")
+        << Steps{title(a), On, chunk(bytes(0, 3 * F + 2)), title(b, 3), chunk(bytes(3 * F + 2, 6 * F))}
+        << Files{{fileName(0, a), frames(0, 4)}, {fileName(3, b), frames(4, 6)}};
+    QTest::newRow("a change the chunk before a frame begins in a cut header")
+        << Steps{title(a), On, chunk(frames(0, 3)), title(b, 3), chunk(bytes(3 * F, 3 * F + 2)),
+                 chunk(bytes(3 * F + 2, 6 * F))}
+        << Files{{fileName(0, a), frames(0, 3)}, {fileName(3, b), frames(3, 6)}};
+    QTest::newRow("a title shorter than a frame gets no file")
+        << Steps{title(a), On, chunk(bytes(0, 2 * F + 10)), title(b, 1), chunk(bytes(2 * F + 10, 2 * F + 20)),
+                 title(c, 2), chunk(bytes(2 * F + 20, 5 * F))}
+        << Files{{fileName(0, a), frames(0, 3)}, {fileName(2, c), frames(3, 5)}};
     QTest::newRow("two titles in the same second")
-        << Steps{title(a), On, chunk(SyncAtStart), title(b), chunk(SyncAtStart)}
-        << Files{{fileName(0, a), h + SyncAtStart}, {fileName(0, b), h + SyncAtStart}};
+        << Steps{title(a), On, chunk(frames(0, 2)), title(b), chunk(frames(2, 4))}
+        << Files{{fileName(0, a), frames(0, 2)}, {fileName(0, b), frames(2, 4)}};
     QTest::newRow("the same title again keeps the file")
-        << Steps{title(a), On, chunk(SyncAtStart), title(a, 4), chunk(Plain), title(a, 9), chunk(NoSync)}
-        << Files{{fileName(0, a), h + SyncAtStart + Plain + NoSync}};
+        << Steps{title(a), On, chunk(frames(0, 2)), title(a, 4), chunk(frames(2, 4)), title(a, 9), chunk(frames(4, 5))}
+        << Files{{fileName(0, a), frames(0, 5)}};
     QTest::newRow("a title coming back gets a file of its own")
-        << Steps{title(a), On, chunk(SyncAtStart), title(b, 1), chunk(SyncAtStart), title(a, 2), chunk(SyncAtStart)}
-        << Files{{fileName(0, a), h + SyncAtStart}, {fileName(1, b), h + SyncAtStart},
-                 {fileName(2, a), h + SyncAtStart}};
-    QTest::newRow("off and on within one title appends whole chunks")
-        << Steps{title(a), On, chunk(SyncAtStart), Off, chunk(Plain), On, chunk(NoSync), chunk(Plain)}
-        << Files{{fileName(0, a), h + SyncAtStart + NoSync + Plain}};
+        << Steps{title(a), On, chunk(frames(0, 2)), title(b, 1), chunk(frames(2, 4)), title(a, 2), chunk(frames(4, 6))}
+        << Files{{fileName(0, a), frames(0, 2)}, {fileName(1, b), frames(2, 4)}, {fileName(2, a), frames(4, 6)}};
+    QTest::newRow("switched off: the file ends there")
+        << Steps{title(a), On, chunk(bytes(0, F + 100)), Off, chunk(bytes(F + 100, 4 * F))}
+        << Files{{fileName(0, a), bytes(0, F + 100)}};
+    QTest::newRow("off and on within one title: the file goes on at the next frame")
+        << Steps{title(a), On, chunk(frames(0, 2)), Off, chunk(bytes(2 * F, 3 * F + 200)), On,
+                 chunk(bytes(3 * F + 200, 6 * F))}
+        << Files{{fileName(0, a), frames(0, 2) + frames(4, 6)}};
     QTest::newRow("off and on after the title was announced again")
-        << Steps{title(a), On, chunk(SyncAtStart), title(a, 30), Off, chunk(Plain), On, chunk(NoSync)}
-        << Files{{fileName(0, a), h + SyncAtStart + NoSync}};
-    QTest::newRow("off and on before the first frame sync")
-        << Steps{title(a), On, chunk(NoSync), Off, chunk(Plain), On, chunk(Plain), chunk(SyncInMiddle)}
-        << Files{{fileName(0, a), QByteArray::fromHex("fffb92") + SyncInMiddle}};
-    QTest::newRow("switched on in the middle of a title")
-        << Steps{title(a), chunk(SyncAtStart), On, chunk(Plain), chunk(SyncInMiddle)}
-        << Files{{fileName(0, a), QByteArray::fromHex("fffb92") + SyncInMiddle}};
-    QTest::newRow("another station: its chunks go on into the open file until its title")
-        << Steps{title(a), On, chunk(SyncAtStart), chunk(Plain), chunk(NoSync), title(b, 5), chunk(SyncAtStart)}
-        << Files{{fileName(0, a), h + SyncAtStart + Plain + NoSync}, {fileName(5, b), h + SyncAtStart}};
-    QTest::newRow("another station with the same title goes on in the file")
-        << Steps{title(a), On, chunk(SyncAtStart), End, title(a, 5), chunk(Plain), title(b, 6), chunk(SyncAtStart)}
-        << Files{{fileName(0, a), h + SyncAtStart}, {fileName(6, b), h + SyncAtStart}};
+        << Steps{title(a), On, chunk(frames(0, 2)), title(a, 30), Off, chunk(frames(2, 3)), On, chunk(frames(3, 4))}
+        << Files{{fileName(0, a), frames(0, 2) + frames(3, 4)}};
+    QTest::newRow("switched on in the middle of a title: the file begins at the next frame")
+        << Steps{title(a), chunk(bytes(0, F + 100)), On, chunk(bytes(F + 100, 4 * F))}
+        << Files{{fileName(0, a), frames(2, 4)}};
+    QTest::newRow("another station: its frames go on into the open file until its title")
+        << Steps{title(a), On, chunk(frames(0, 2)), chunk(otherStation(0, 3)), title(b, 5), chunk(otherStation(3, 5))}
+        << Files{{fileName(0, a), frames(0, 2) + otherStation(0, 3)}, {fileName(5, b), otherStation(3, 5)}};
+    QTest::newRow("another station with the same title writes nothing until a new title")
+        << Steps{title(a), On, chunk(frames(0, 2)), End, title(a, 5), chunk(frames(0, 2)), title(b, 6), chunk(frames(2, 4))}
+        << Files{{fileName(0, a), frames(0, 2)}, {fileName(6, b), frames(2, 4)}};
     QTest::newRow("end of the download: nothing more until the next title")
-        << Steps{title(a), On, chunk(SyncAtStart), End, chunk(SyncAtStart), End, title(b, 7), chunk(SyncAtStart)}
-        << Files{{fileName(0, a), h + SyncAtStart}, {fileName(7, b), h + SyncAtStart}};
-    QTest::newRow("file cannot be created: retried per chunk")
-        << Steps{RemoveFolder, title(a), On, chunk(SyncAtStart), chunk(Plain), MakeFolder, chunk(Plain), chunk(SyncInMiddle)}
-        << Files{{fileName(0, a), QByteArray::fromHex("fffb92") + SyncInMiddle}};
+        << Steps{title(a), On, chunk(frames(0, 2)), End, chunk(frames(0, 2)), End, title(b, 7), chunk(frames(2, 4))}
+        << Files{{fileName(0, a), frames(0, 2)}, {fileName(7, b), frames(2, 4)}};
+    QTest::newRow("file cannot be created: retried at the next chunk")
+        << Steps{RemoveFolder, title(a), On, chunk(frames(0, 2)), chunk(frames(2, 3)), MakeFolder, chunk(frames(3, 5))}
+        << Files{{fileName(0, a), frames(3, 5)}};
+    QTest::newRow("a stream without frames gives no file")
+        << Steps{title(a), On, chunk(NoFrames), title(b, 1), chunk(NoFrames), End} << Files{};
     QTest::newRow("a title too long for a file name is still recorded")
-        << Steps{title(longTitle(300)), On, chunk(SyncAtStart)}
-        << Files{{fileName(0, longTitle(229)), h + SyncAtStart}};
+        << Steps{title(longTitle(300)), On, chunk(frames(0, 2))}
+        << Files{{fileName(0, longTitle(229)), frames(0, 2)}};
     QTest::newRow("forbidden characters are left out of the name")
-        << Steps{title(u"AC/DC: <Live> \"Who?\" *|\\"_s), On, chunk(SyncAtStart)}
-        << Files{{fileName(0, u"ACDC Live Who "_s), h + SyncAtStart}};
+        << Steps{title(u"AC/DC: <Live> \"Who?\" *|\\"_s), On, chunk(frames(0, 2))}
+        << Files{{fileName(0, u"ACDC Live Who "_s), frames(0, 2)}};
 }
 
 void RecordingTest::sequence()
@@ -276,23 +401,52 @@ void RecordingTest::sequence()
 
     run(steps);
     QCOMPARE(files(), expected);
+    QVERIFY(m_failures.isEmpty());
+}
+
+// Ten seconds of stream without a frame: recording switches itself off and
+// says so once; a frame in between starts the count anew.
+void RecordingTest::streamWithoutFramesSwitchesOff()
+{
+    using namespace std::chrono_literals;
+    std::chrono::steady_clock::time_point now{};
+    m_recording->setClock([&] { return now; });
+    run(Steps{title(u"A"_s), On, chunk(NoFrames)});
+    now += 9s;
+    run(Steps{chunk(NoFrames), chunk(frames(0, 2))});
+    now += 9s;
+    run(Steps{chunk(NoFrames)});
+    now += 9900ms;
+    run(Steps{chunk(NoFrames)});
+    QVERIFY(m_failures.isEmpty());
+    QVERIFY(m_recording->recordRequested());
+
+    now += 100ms;
+    run(Steps{chunk(NoFrames)});
+    QCOMPARE(m_failures.size(), 1);
+    QCOMPARE(m_failures.first().failure, Recording::Failure::NoFrames);
+    QVERIFY(!m_recording->recordRequested());
+    now += 20s;
+    run(Steps{chunk(NoFrames), chunk(NoFrames)});
+    QCOMPARE(m_failures.size(), 1);
+    QCOMPARE(files(), (Files{{fileName(0, u"A"_s), frames(0, 2)}}));
 }
 
 void RecordingTest::fileStaysLockedWhileRecording()
 {
-    run(Steps{title(u"A"_s), On, chunk(SyncAtStart)});
+    run(Steps{title(u"A"_s), On, chunk(frames(0, 2))});
     const QString path = m_folder + fileName(0, u"A"_s);
     clsFileIo other;
     QVERIFY2(!other.OpenFile(path), "a second writer got the file being recorded");
 
     // Switched off: the next chunk lets the file go.
-    run(Steps{Off, chunk(Plain)});
+    run(Steps{Off, chunk(frames(2, 3))});
     QVERIFY(other.OpenFile(path));
     QVERIFY(other.CloseFile());
     QVERIFY2(!other.CloseFile(), "a second close closed something");
 
     // The end of the download lets it go as well.
-    run(Steps{On, chunk(Plain)});
+    run(Steps{On, chunk(frames(3, 5))});
     QVERIFY(!other.OpenFile(path));
     run(Steps{End});
     QVERIFY(other.OpenFile(path));
@@ -304,17 +458,18 @@ void RecordingTest::lockedFileIsRetried()
     clsFileIo holder;
     QVERIFY(holder.OpenFile(m_folder + fileName(0, u"A"_s)));
 
-    run(Steps{On, chunk(SyncAtStart), chunk(Plain)});
+    run(Steps{On, chunk(frames(0, 2)), chunk(frames(2, 3))});
     QVERIFY(!m_recording->recordingFileOpen());
-    QVERIFY(!m_recording->frameSyncFound());
 
     QVERIFY(holder.CloseFile());
-    run(Steps{chunk(SyncInMiddle)});
+    run(Steps{chunk(frames(3, 5))});
     QVERIFY(m_recording->recordingFileOpen());
-    QCOMPARE(files(), (Files{{fileName(0, u"A"_s), QByteArray::fromHex("fffb92") + SyncInMiddle}}));
+    QCOMPARE(files(), (Files{{fileName(0, u"A"_s), frames(3, 5)}}));
 }
 
-void RecordingTest::failingWrites()
+// A write that fails part-way is taken back: the file ends where the last
+// whole write ended.
+void RecordingTest::failedWriteIsUndone()
 {
     const QString path = m_folder + u"limit.mp3"_s;
     clsFileIo writer;
@@ -324,44 +479,28 @@ void RecordingTest::failingWrites()
 
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    const auto limitTo = [&](rlim_t bytes) {
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
-    };
-
-    // The header cannot be written: no frame sync, nothing in the file.
-    bool frameSync = false;
-    limitTo(0);
-    QVERIFY(!writer.WriteBytes(SyncAtStart.constData(), quint32(SyncAtStart.size()), frameSync));
-    QVERIFY(!frameSync);
-    QCOMPARE(writer.LastResult, EFBIG);
-
-    // The next chunk is written normally.
+    rlimit limit = saved;
+    limit.rlim_cur = 1000;
+    QVERIFY(writer.WriteBytes(frames(0, 2).constData(), 2 * F));
+    QCOMPARE(writer.BytesWritten, 2 * F);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    // 834 + 417 bytes pass the limit of 1000: 166 bytes go out, then EFBIG.
+    const bool written = writer.WriteBytes(frames(2, 3).constData(), F);
     QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
-    QVERIFY(writer.WriteBytes(SyncInMiddle.constData(), quint32(SyncInMiddle.size()), frameSync));
-    QVERIFY(frameSync);
-    QCOMPARE(writer.LastResult, 0);
-    QCOMPARE(writer.BytesWritten, qint32(SyncInMiddle.size()));
-
-    // A chunk that cannot be written is reported; the one after is written.
-    const QByteArray before = QByteArray::fromHex("fffb92") + SyncInMiddle;
-    limitTo(rlim_t(before.size()));
-    QVERIFY(!writer.WriteBytes(Plain.constData(), quint32(Plain.size()), frameSync));
+    QVERIFY(!written);
     QCOMPARE(writer.LastResult, EFBIG);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
-    QVERIFY(writer.WriteBytes(NoSync.constData(), quint32(NoSync.size()), frameSync));
+    QVERIFY(writer.WriteBytes(frames(3, 4).constData(), F));
     QVERIFY(writer.CloseFile());
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before + NoSync);
+    QCOMPARE(file.readAll(), frames(0, 2) + frames(3, 4));
 
     // Creation fails: no file, the old name stays, nothing is written.
     QVERIFY(!writer.OpenFile(m_folder + u"missing/x.mp3"_s));
     QCOMPARE(writer.FileName, path);
     QCOMPARE(writer.FileHandle, clsFileIo::InvalidHandle);
-    QVERIFY(!writer.WriteBytes(Plain.constData(), quint32(Plain.size()), frameSync));
+    QVERIFY(!writer.WriteBytes(frames(0, 1).constData(), F));
     QVERIFY(!writer.CloseFile());
 
     // A zero byte in the name would create a file of another name.
@@ -369,68 +508,52 @@ void RecordingTest::failingWrites()
     QVERIFY(!QFile::exists(m_folder + u"cut"_s));
 }
 
-// A title change on another thread while chunks are written: every chunk
-// lands whole in exactly one file, in order, and no chunk that began after
-// a change goes into a file of an earlier title.
-void RecordingTest::titleChangeNeverSplitsAChunk()
+// The disk fills up while recording: the file keeps what was written before
+// the failed chunk, recording switches itself off and tells the user once.
+void RecordingTest::writeErrorSwitchesOff()
 {
-    constexpr int Chunks = 400;
-    constexpr int Titles = 40;
-    const auto chunkOf = [](int id) {
-        QByteArray c = QByteArray::fromHex("fffb") + QByteArray::number(id).rightJustified(5, '0');
-        c.append(QByteArray(32, char('a' + id % 26)));
-        return c;
-    };
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 3 * F + 100;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    run(Steps{title(u"A"_s), On, chunk(frames(0, 3)), chunk(frames(3, 5)), chunk(frames(5, 6))});
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
 
-    m_recording->titleRead(u"T0"_s, T0);
-    m_recording->setRecordRequested(true);
-    std::atomic<int> started{0};
-    QList<int> startedAfterTitle(Titles, 0);
+    QCOMPARE(files(), (Files{{fileName(0, u"A"_s), frames(0, 3)}}));
+    QCOMPARE(m_failures.size(), 1);
+    QCOMPARE(m_failures.first().failure, Recording::Failure::WriteFailed);
+    QCOMPARE(m_failures.first().error, EFBIG);
+    QCOMPARE(m_failures.first().folder, m_folder);
+    QVERIFY(!m_recording->recordRequested());
+    // The file is closed: another writer gets it.
+    clsFileIo other;
+    QVERIFY(other.OpenFile(m_folder + fileName(0, u"A"_s)));
+}
 
-    std::thread feeder([&] {
-        for (int id = 0; id < Chunks; ++id) {
-            const QByteArray c = chunkOf(id);
-            started.store(id + 1);
-            m_recording->onStreamDownload(c.constData(), quint32(c.size()));
-        }
-    });
-    for (int k = 1; k < Titles; ++k) {
-        while (started.load() < k * Chunks / Titles)
-            std::this_thread::yield();
-        m_recording->titleRead(u"T"_s + QString::number(k), T0);
-        startedAfterTitle[k] = started.load();
-    }
-    feeder.join();
-    m_recording->onStreamDownload(nullptr, 0);
+void RecordingTest::failureText_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no MPEG audio") << int(Recording::Failure::NoFrames) << 0
+        << u"Dieser Sender kann nicht aufgenommen werden: Er sendet kein MP3-Format.\r\n\r\n"
+           u"Die Aufnahme wurde beendet."_s;
+    QTest::newRow("disk full") << int(Recording::Failure::WriteFailed) << int(ENOSPC)
+        << u"Die Aufnahme wurde beendet: Der Datenträger ist voll.\r\n\r\nAufnahme-Ordner: /home/anna/Dokumente/Tonvista/Aufnahmen/"_s;
+    QTest::newRow("quota") << int(Recording::Failure::WriteFailed) << int(EDQUOT)
+        << u"Die Aufnahme wurde beendet: Der Datenträger ist voll.\r\n\r\nAufnahme-Ordner: /home/anna/Dokumente/Tonvista/Aufnahmen/"_s;
+    QTest::newRow("device error") << int(Recording::Failure::WriteFailed) << int(EIO)
+        << u"Die Aufnahme wurde beendet: Die Datei konnte nicht geschrieben werden.\r\n\r\nAufnahme-Ordner: /home/anna/Dokumente/Tonvista/Aufnahmen/"_s;
+}
 
-    QList<int> titleOfChunk(Chunks, -1);
-    const Files found = files();
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        const int k = it.key().section(u'#', 2).chopped(4).mid(1).toInt();
-        QByteArray rest = it.value();
-        // The end of the download opens the file of a title that got no chunk.
-        if (rest.isEmpty())
-            continue;
-        QVERIFY2(rest.startsWith(QByteArray::fromHex("fffb30")), qPrintable(it.key()));
-        rest.remove(0, 3);
-        int id = rest.mid(2, 5).toInt();
-        while (!rest.isEmpty()) {
-            const QByteArray c = chunkOf(id);
-            QVERIFY2(rest.startsWith(c), qPrintable(it.key() + u" at chunk "_s + QString::number(id)));
-            QCOMPARE(titleOfChunk[id], -1);
-            titleOfChunk[id] = k;
-            rest.remove(0, c.size());
-            ++id;
-        }
-    }
-    for (int id = 0; id < Chunks; ++id) {
-        QVERIFY2(titleOfChunk[id] >= 0, qPrintable(u"chunk lost: "_s + QString::number(id)));
-        for (int k = 1; k < Titles; ++k) {
-            if (id >= startedAfterTitle[k])
-                QVERIFY2(titleOfChunk[id] >= k, qPrintable(u"chunk %1 went to title %2 after title %3"_s
-                                                               .arg(id).arg(titleOfChunk[id]).arg(k)));
-        }
-    }
+void RecordingTest::failureText()
+{
+    QFETCH(int, failure);
+    QFETCH(int, error);
+    const Recording::FailureReport report{Recording::Failure(failure), error,
+                                          u"/home/anna/Dokumente/Tonvista/Aufnahmen/"_s};
+    QTEST(tonvista::recordingFailureText(report), "text");
 }
 
 void RecordingTest::removeInvalidChars_data()

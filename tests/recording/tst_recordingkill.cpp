@@ -1,5 +1,5 @@
 // A recorder killed in the middle of a title leaves files that hold every
-// chunk it had written, whole and in order.
+// chunk it had written, in order, split between two frames.
 
 #include "killchunks.h"
 
@@ -19,14 +19,6 @@ private Q_SLOTS:
 };
 
 namespace {
-QByteArray stream(int from, int to)
-{
-    QByteArray bytes;
-    for (int id = from; id < to; ++id)
-        bytes += killtest::chunk(id);
-    return bytes;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -62,18 +54,17 @@ void RecordingKillTest::killedRecorderLeavesWholeChunks()
     const QByteArray second = readFile(folder + u"Tonvista#141226160510#Second.mp3"_s);
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 
-    QCOMPARE(first, killtest::chunk(0).left(3) + stream(0, killtest::FirstChunkOfSecondTitle));
+    // The title changes at byte 131072, inside frame 314 (130938..131355):
+    // that frame ends the first file, the next one begins the second.
+    constexpr qint64 Split = 315 * killtest::FrameSize;
+    QCOMPARE(first, killtest::bytes(0, Split));
 
-    // Every chunk reported handed over is there, whole and in order; after
-    // them at most the start of the one in flight, and nothing else.
-    const int from = killtest::FirstChunkOfSecondTitle;
-    const QByteArray header = killtest::chunk(from).left(3);
-    QVERIFY(second.startsWith(header));
-    const int whole = int((second.size() - header.size()) / killtest::ChunkSize);
-    QVERIFY2(from + whole > handedOver,
-             qPrintable(u"%1 whole chunks, %2 were handed over"_s.arg(whole).arg(handedOver + 1 - from)));
-    const QByteArray expected = header + stream(from, from + whole + 1);
-    QVERIFY2(second == expected.left(second.size()), "the file holds bytes the stream did not have");
+    // Every chunk reported handed over is there, in order; after them at
+    // most the start of the one in flight, and nothing else.
+    const qint64 handedOverEnd = qint64(handedOver + 1) * killtest::ChunkSize;
+    QVERIFY2(Split + second.size() >= handedOverEnd,
+             qPrintable(u"%1 bytes of the second title, %2 were handed over"_s.arg(second.size()).arg(handedOverEnd - Split)));
+    QVERIFY2(second == killtest::bytes(Split, Split + second.size()), "the file holds bytes the stream did not have");
 }
 
 QTEST_MAIN(RecordingKillTest)

@@ -1,11 +1,13 @@
 // Recording in the program: the main window's record button while the
-// playback engine plays a loopback station whose title changes twice.
+// playback engine plays a loopback station.
 
 #include "knob/knob.h"
 #include "platform/controls/mybutton.h"
+#include "platform/shell/messagebox.h"
 #include "player/frmnetradio.h"
 #include "player/playback.h"
 #include "player/recording.h"
+#include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QDir>
@@ -14,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
@@ -24,92 +29,167 @@ class RecordingProgramTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
     void recordButtonRecordsThePlayingStation();
+    void stationWithoutMp3StopsRecording();
+
+private:
+    // Plays url as the play button does and waits until output has started.
+    void playUntilOutput(const QByteArray &url);
+    void clickRecord();
+
+    std::unique_ptr<frmNetRadio> m_window;
+    std::unique_ptr<PlaybackEngine> m_engine;
+    MyButton *m_btnRecord = nullptr;
+    QTimer *m_tmrRecord = nullptr;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QStringList m_boxes;
 };
+
+void RecordingProgramTest::initTestCase()
+{
+    m_window = std::make_unique<frmNetRadio>();
+    QVERIFY2(m_window->definitionError().isEmpty(), qPrintable(m_window->definitionError()));
+    auto *knob2 = new Knob(m_window.get());
+    m_engine = std::make_unique<PlaybackEngine>(m_window.get());
+    m_engine->setKnobs(nullptr, knob2);
+    m_engine->connectWindow();
+    QVERIFY(!m_engine->startAudio().has_value());
+
+    m_btnRecord = m_window->ctl<MyButton>(u"btnRecord");
+    auto *label4 = m_window->ctl<QLabel>(u"Label4");
+    m_tmrRecord = m_window->ctl<QTimer>(u"tmrRecord");
+    QVERIFY(m_btnRecord && label4 && m_tmrRecord);
+    // Wired as the start-up wires them.
+    connect(m_btnRecord, &MyButton::clicked, this, [this, label4] { ToggleRecording(m_btnRecord, label4, m_tmrRecord); });
+    connect(m_tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
+    m_window->show();
+}
+
+void RecordingProgramTest::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    Recording::instance().setRecordingsFolder(m_tmp->path() + u'/');
+    m_boxes.clear();
+    shell::setMessageHandler([this](const shell::MessageRequest &request) {
+        m_boxes << request.title + u"|"_s + request.text;
+        return shell::MessageResult::Ok;
+    });
+}
+
+void RecordingProgramTest::cleanup()
+{
+    m_engine->StopPlayback();
+    Recording::instance().setClock({});
+    shell::setMessageHandler({});
+}
+
+void RecordingProgramTest::playUntilOutput(const QByteArray &url)
+{
+    int index = 0;
+    m_engine->RadioPlay(QString::fromLatin1(url), index, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT((m_engine->StartBufferedStream(), !m_window->ctl<QTimer>(u"tmrNetRadio")->isActive()),
+                             10000);
+}
+
+void RecordingProgramTest::clickRecord()
+{
+    QVERIFY(m_btnRecord->isEnabled());
+    QTest::mouseClick(m_btnRecord, Qt::LeftButton);
+    QVERIFY(Recording::instance().recordRequested());
+    QVERIFY(m_tmrRecord->isActive());
+}
 
 void RecordingProgramTest::recordButtonRecordsThePlayingStation()
 {
-    frmNetRadio window;
-    QVERIFY2(window.definitionError().isEmpty(), qPrintable(window.definitionError()));
-    auto *knob2 = new Knob(&window);
-    PlaybackEngine engine(&window);
-    engine.setKnobs(nullptr, knob2);
-    engine.connectWindow();
-    QVERIFY(!engine.startAudio().has_value());
-
-    auto *btnRecord = window.ctl<MyButton>(u"btnRecord");
-    auto *label4 = window.ctl<QLabel>(u"Label4");
-    auto *tmrRecord = window.ctl<QTimer>(u"tmrRecord");
-    QVERIFY(btnRecord && label4 && tmrRecord);
-    // Wired as the start-up wires them.
-    connect(btnRecord, &MyButton::clicked, this,
-            [&] { ToggleRecording(btnRecord, label4, tmrRecord); });
-    connect(tmrRecord, &QTimer::timeout, this, [&] { BlinkRecordCaption(label4); });
-
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    Recording::instance().setRecordingsFolder(tmp.path() + u'/');
-
     constexpr int MetaInterval = 8192;
-    const QByteArray mp3 = testsupport::fixture("tone440.mp3").repeated(2);
-    const QByteArray before = mp3.left(7 * MetaInterval); // fills the buffer past 65 %
-    const QByteArray one = mp3.mid(5, 3 * MetaInterval);
-    const QByteArray two = mp3.mid(1111, 3 * MetaInterval);
-    const QByteArray three = mp3.mid(333, 2 * MetaInterval + 500);
+    const QByteArray audio = testsupport::fixture("tone440.mp3").repeated(5);
+    // Icecast's burst on connect fills the buffer past 65 %; then the
+    // station sends at twice its rate, the titles with the audio.
+    constexpr qsizetype Two = 12 * MetaInterval;
+    constexpr qsizetype Three = 16 * MetaInterval;
     Response radio(QByteArrayLiteral("ICY 200 OK"));
     radio.header("content-type", "audio/mpeg").header("icy-br", "128")
         .header("icy-metaint", QByteArray::number(MetaInterval)).metaInterval(MetaInterval)
-        .meta("StreamTitle='One';").body(before).pause(800)
-        .body(one.left(2 * MetaInterval)).meta("StreamTitle='Two';").body(one.mid(2 * MetaInterval)).pause(500)
-        .body(two.left(2 * MetaInterval)).meta("StreamTitle='Three';").body(two.mid(2 * MetaInterval)).pause(500)
-        .body(three);
-    const QByteArray stream = before + one + two + three;
+        .meta("StreamTitle='One';").body(audio.left(7 * MetaInterval)).rate(32000)
+        .body(audio.mid(7 * MetaInterval, Two - 8 * MetaInterval)).meta("StreamTitle='Two';")
+        .body(audio.mid(Two - MetaInterval, Three - Two)).meta("StreamTitle='Three';")
+        .body(audio.mid(Three - MetaInterval));
     LoopbackServer server;
     server.route("/radio", radio);
     QVERIFY(server.start());
 
-    window.show();
-    int index = 0;
-    engine.RadioPlay(QString::fromLatin1(server.url("/radio")), index, {});
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.connectThreadRunning(), 10000);
-    QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT((engine.StartBufferedStream(), !window.ctl<QTimer>(u"tmrNetRadio")->isActive()),
-                             10000);
-    QCOMPARE(window.ctl<QLabel>(u"lblSong")->text(), u"One"_s);
-
-    QVERIFY(btnRecord->isEnabled());
-    QTest::mouseClick(btnRecord, Qt::LeftButton);
-    QVERIFY(Recording::instance().recordRequested());
-    QVERIFY(tmrRecord->isActive());
+    playUntilOutput(server.url("/radio"));
+    QCOMPARE(m_window->ctl<QLabel>(u"lblSong")->text(), u"One"_s);
+    clickRecord();
 
     // The end of the stream gives the stopped look, which ends recording.
-    QTRY_COMPARE_WITH_TIMEOUT(window.ctl<QLabel>(u"lblName")->text(), u"Keine Wiedergabe"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->ctl<QLabel>(u"lblName")->text(), u"Keine Wiedergabe"_s, 30000);
     QVERIFY(!Recording::instance().recordRequested());
-    QVERIFY(!btnRecord->togglevalue());
-    QVERIFY(!tmrRecord->isActive());
+    QVERIFY(!m_btnRecord->togglevalue());
+    QVERIFY(!m_tmrRecord->isActive());
 
-    // One file per title; together they hold the stream from the first
-    // recorded frame sync to its end, each file beginning with its header.
-    const QDir dir(tmp.path());
+    // "One" from the first frame after the click; "Two" and "Three" from the
+    // first frame at or after their place in the stream.
+    const QList<qsizetype> starts = recordingcheck::frameStarts(audio, 0);
+    const qsizetype twoFrom = recordingcheck::frameAtOrAfter(starts, Two, audio.size());
+    const qsizetype threeFrom = recordingcheck::frameAtOrAfter(starts, Three, audio.size());
+    const QDir dir(m_tmp->path());
     QCOMPARE(dir.entryList(QDir::Files).size(), 3);
-    QByteArray recorded;
+    QMap<QString, QByteArray> recorded;
+    QStringList paths;
     for (const QString &title : {u"One"_s, u"Two"_s, u"Three"_s}) {
         const QStringList names = dir.entryList({u"Tonvista#*#"_s + title + u".mp3"_s}, QDir::Files);
         QVERIFY2(names.size() == 1, qPrintable(title));
         QFile file(dir.filePath(names.first()));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        const QByteArray body = bytes.mid(3);
-        const qsizetype sync = body.indexOf(QByteArray::fromHex("fffb"));
-        // The byte after the pair is 0 when the pair ended its chunk.
-        QVERIFY2(sync >= 0 && bytes.startsWith(QByteArray::fromHex("fffb"))
-                     && (bytes.at(2) == body.at(sync + 2) || bytes.at(2) == 0),
-                 qPrintable(title));
-        recorded += body;
+        recorded.insert(title, file.readAll());
+        paths << file.fileName();
     }
-    QVERIFY(recorded.size() >= one.size() + two.size() + three.size());
-    QVERIFY2(stream.endsWith(recorded), "bytes lost or changed between the files");
-    engine.audio().freeStream(engine.streamHandle());
+    const QStringList errors = recordingcheck::decodeErrors(paths);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    const QByteArray &one = recorded[u"One"_s];
+    QVERIFY(!one.isEmpty());
+    QVERIFY2(starts.contains(twoFrom - one.size()), "the first file does not begin at a frame");
+    QVERIFY2(audio.mid(twoFrom - one.size(), one.size()) == one, "the first file is not the stream's");
+    QVERIFY(recorded[u"Two"_s] == audio.mid(twoFrom, threeFrom - twoFrom));
+    QVERIFY(recorded[u"Three"_s] == audio.mid(threeFrom));
+}
+
+// An AAC station: ten seconds after recording was switched on, the record
+// button is released and one box says why; no file is left behind.
+void RecordingProgramTest::stationWithoutMp3StopsRecording()
+{
+    const QByteArray aac = testsupport::fixture("tone440.aac");
+    LoopbackServer server;
+    server.route("/aac", Response(QByteArrayLiteral("ICY 200 OK"))
+                             .header("content-type", "audio/aac").header("icy-br", "64")
+                             .header("icy-metaint", "4000").metaInterval(4000)
+                             .meta("StreamTitle='Kein MP3';").body(aac.repeated(4))
+                             .rate(8256).body(aac.repeated(20)).hold());
+    QVERIFY(server.start());
+    std::atomic<int> seconds{0};
+    Recording::instance().setClock(
+        [&] { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds.load()); });
+
+    playUntilOutput(server.url("/aac"));
+    clickRecord();
+    // Each look at the clock finds it a second later: the count runs while
+    // the station's chunks come.
+    QTRY_VERIFY_WITH_TIMEOUT((++seconds, !m_boxes.isEmpty()), 15000);
+    QCOMPARE(m_boxes, QStringList{u"Fehler!|Dieser Sender kann nicht aufgenommen werden: Er sendet kein MP3-Format."
+                                  u"\r\n\r\nDie Aufnahme wurde beendet."_s});
+    QVERIFY(!Recording::instance().recordRequested());
+    QVERIFY(!m_btnRecord->togglevalue());
+    QCOMPARE(m_btnRecord->toolTip(), u"Aufnahme starten"_s);
+    QVERIFY(!m_tmrRecord->isActive());
+    QVERIFY(m_btnRecord->isEnabled()); // the station plays on
+    QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(RecordingProgramTest)

@@ -1,10 +1,12 @@
 // Recording a real stream: the audio engine downloads from a loopback ICY
-// server whose title changes twice, and the recording gets the chunks and
-// titles the way the player hands them over.
+// server whose titles change at known places, one of them in every metadata
+// block for a while, with no pause anywhere. The download procedure hands
+// the recording its chunks and, between them, the title changes.
 
 #include "platform/audio/audioengine.h"
 #include "player/ansitext.h"
 #include "player/recording.h"
+#include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QDir>
@@ -24,7 +26,7 @@ class RecordingStreamTest final : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void threeTitlesGiveThreeFiles();
+    void titlesSplitWhereTheyStand();
 
 private:
     audio::AudioEngine m_engine;
@@ -35,32 +37,27 @@ void RecordingStreamTest::initTestCase()
     QVERIFY2(m_engine.init(), "no audio output");
 }
 
-void RecordingStreamTest::threeTitlesGiveThreeFiles()
+void RecordingStreamTest::titlesSplitWhereTheyStand()
 {
-    constexpr int MetaInterval = 8192;
-    const QByteArray mp3 = testsupport::fixture("tone440.mp3");
-    QVERIFY(mp3.size() >= 3 * MetaInterval);
+    constexpr int MetaInterval = 1000;
+    // 100 bytes of junk, then MPEG frames; titles at these audio positions.
+    const QByteArray audio = QByteArray(100, '\x55') + testsupport::fixture("tone440.mp3").repeated(3);
+    QList<QPair<qsizetype, QString>> titles{{1000, u"One"_s}, {20000, u"Two;2"_s}};
+    for (int block = 30; block <= 60; ++block)
+        titles.append({block * MetaInterval, u"Flood %1"_s.arg(block)});
+    titles.append({80000, u"Last"_s});
 
-    // Before the first title (not recorded), then three titles of three
-    // metadata intervals each; the first opens with bytes that hold no
-    // frame sync, so its file begins at the first frame.
-    const QByteArray before = mp3.left(MetaInterval);
-    const QByteArray junk(100, '\x55');
-    const QByteArray one = junk + mp3.left(3 * MetaInterval - junk.size());
-    const QByteArray two = mp3.mid(MetaInterval / 2 + 1, 3 * MetaInterval);
-    const QByteArray three = mp3.mid(417, 2 * MetaInterval + 1000);
-    const auto titled = [](Response &r, const QByteArray &segment, const QByteArray &nextTitle) {
-        // The next title goes into the block after the segment's last byte;
-        // the pause lets its change take effect before the next bytes come.
-        r.body(segment.left(segment.size() - MetaInterval)).meta(nextTitle).body(segment.right(MetaInterval)).pause(500);
-    };
+    // A block's text goes out with the block at its position.
     Response radio(QByteArrayLiteral("ICY 200 OK"));
-    radio.header("icy-name", "Loopback").header("icy-metaint", QByteArray::number(MetaInterval))
-        .metaInterval(MetaInterval).pause(500);
-    titled(radio, before, "StreamTitle='One';StreamUrl='';");
-    titled(radio, one, "StreamTitle='Two';StreamUrl='';");
-    titled(radio, two, "StreamTitle='Three';");
-    radio.body(three);
+    radio.header("content-type", "audio/mpeg").header("icy-metaint", QByteArray::number(MetaInterval))
+        .metaInterval(MetaInterval);
+    qsizetype sent = 0;
+    for (const auto &[position, title] : titles) {
+        radio.body(audio.mid(sent, position - MetaInterval - sent));
+        radio.meta("StreamTitle='" + title.toUtf8() + "';StreamUrl='';");
+        sent = position - MetaInterval;
+    }
+    radio.body(audio.mid(sent));
 
     LoopbackServer server;
     server.route("/radio", radio);
@@ -69,45 +66,46 @@ void RecordingStreamTest::threeTitlesGiveThreeFiles()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString folder = tmp.path() + u'/';
-    Recording &recording = Recording::instance();
+    Recording recording;
     recording.setRecordingsFolder(folder);
     recording.setRecordRequested(true);
 
     std::atomic<bool> ended{false};
     const auto download = [&](const char *buffer, std::uint32_t length, void *) {
-        if (buffer != nullptr && length == 0)
-            return; // the header block is the status line's
         recording.onStreamDownload(buffer, length);
         if (buffer == nullptr)
             ended.store(true);
     };
-    const audio::StreamHandle stream = m_engine.createStream(server.url("/radio"), download);
-    QVERIFY2(stream != 0, qPrintable(QString::number(audio::AudioEngine::lastErrorCode())));
-    const auto readTitle = [&] {
-        const QByteArray meta = m_engine.tags(stream, audio::TagType::Meta);
-        if (meta.isNull())
-            return;
-        if (const std::optional<QString> title = parseStreamTitle(AnsiPtrToString(meta)))
+    const auto meta = [&](const QByteArray &text, void *) {
+        if (const std::optional<QString> title = parseStreamTitle(AnsiPtrToString(text)))
             recording.titleRead(*title);
     };
-    m_engine.setSync(stream, audio::SyncType::Meta, 0, [&](auto...) { readTitle(); });
-    readTitle();
+    const audio::StreamHandle stream = m_engine.createStream(server.url("/radio"), download, nullptr, meta);
+    QVERIFY2(stream != 0, qPrintable(QString::number(audio::AudioEngine::lastErrorCode())));
     QVERIFY(m_engine.play(stream));
     QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 30000);
 
+    // Each title's file: from the first frame at or after its position to
+    // the first frame at or after the next title's.
+    const QList<qsizetype> starts = recordingcheck::frameStarts(audio, 100);
     const QDir dir(folder);
-    QCOMPARE(dir.entryList(QDir::Files).size(), 3);
-    const QList<QPair<QString, QByteArray>> expected{{u"One"_s, one}, {u"Two"_s, two}, {u"Three"_s, three}};
-    for (const auto &[title, segment] : expected) {
+    QCOMPARE(dir.entryList(QDir::Files).size(), titles.size());
+    QStringList paths;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QString &title = titles.at(i).second;
+        const qsizetype from = recordingcheck::frameAtOrAfter(starts, titles.at(i).first, audio.size());
+        const qsizetype to = i + 1 < titles.size()
+                                 ? recordingcheck::frameAtOrAfter(starts, titles.at(i + 1).first, audio.size())
+                                 : audio.size();
         const QStringList names = dir.entryList({u"Tonvista#*#"_s + title + u".mp3"_s}, QDir::Files);
         QVERIFY2(names.size() == 1, qPrintable(title));
         QFile file(dir.filePath(names.first()));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        // From the first frame sync on: its pair and the byte after it, then
-        // every byte of the title's part of the stream.
-        const qsizetype sync = segment.indexOf(QByteArray::fromHex("fffb"));
-        QCOMPARE(file.readAll(), segment.mid(sync, 3) + segment);
+        QVERIFY2(file.readAll() == audio.mid(from, to - from), qPrintable(title));
+        paths << file.fileName();
     }
+    const QStringList errors = recordingcheck::decodeErrors(paths);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
 QTEST_MAIN(RecordingStreamTest)

@@ -1,5 +1,6 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
+#include "platform/shell/files.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/singleinstance.h"
@@ -12,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
+using namespace Qt::StringLiterals;
 using namespace tonvista;
 
 namespace {
@@ -24,7 +28,51 @@ struct Shown {
     QString text;
     QString title;
     shell::MessageIcon icon;
+    shell::MessageButtons buttons = shell::MessageButtons::Ok;
 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The ways a catalogue file is found damaged.
+enum class Damage { Truncated, Emptied, RandomBytes };
+
+QByteArray damaged(const QByteArray &whole, Damage damage)
+{
+    switch (damage) {
+    case Damage::Truncated:
+        return whole.left(whole.size() / 2);
+    case Damage::Emptied:
+        return {};
+    case Damage::RandomBytes: {
+        QRandomGenerator random(12345);
+        QByteArray bytes(64 * 1024, '\0');
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        return bytes;
+    }
+    }
+    return {};
+}
+
+const QString ListFailure = QStringLiteral("Senderliste konnte nicht generiert werden!\n");
+
+QString freshCopyQuestion(const QString &kept)
+{
+    return QStringLiteral("\n\nSoll Tonvista mit einer frischen Senderliste starten? Ihre Datei bleibt als '")
+        + kept
+        + QStringLiteral("' im selben Ordner erhalten; eigene Sender, Favoriten und Festsender stehen dann nur "
+                         "noch in ihr.");
+}
 } // namespace
 
 // Runs the real load, close and unload steps from a program folder of the
@@ -54,8 +102,21 @@ private:
         QVERIFY(QFile::copy(m_builtCatalogue, shippedPath()));
     }
 
+    // The files of the data folder, sorted.
+    QStringList dataFiles() const
+    {
+        return QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    }
+    void putWorkingCopy(const QByteArray &bytes)
+    {
+        QVERIFY(QDir().mkpath(dataFolder() + u"Aufnahmen"));
+        QVERIFY(writeAll(dataFolder() + u"list.tvl", bytes));
+    }
+
     QList<Shown> m_shown;
     QString m_builtCatalogue;
+    shell::MessageResult m_answer = shell::MessageResult::No;
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,14 +131,16 @@ private Q_SLOTS:
             QVERIFY(QFile::link(bin + u'/' + QLatin1String(name), link));
         }
         shell::setMessageHandler([this](const shell::MessageRequest &r) {
-            m_shown.append({r.text, r.title, r.icon});
-            return shell::MessageResult::Ok;
+            m_shown.append({r.text, r.title, r.icon, r.buttons});
+            return r.buttons == shell::MessageButtons::YesNo ? m_answer : shell::MessageResult::Ok;
         });
     }
 
     void init()
     {
         m_shown.clear();
+        m_answer = shell::MessageResult::No;
+        shell::setFileFaultHandler({});
         QDir(dataFolder()).removeRecursively();
         QFile::remove(settingsFile());
         putShipped();
@@ -220,6 +283,154 @@ private Q_SLOTS:
                  QStringLiteral("17"));
         QCOMPARE(shell::GetSetting(QStringLiteral("Allgemein"), QStringLiteral("Booster")), stored);
         QVERIFY2(!program.engineStarted(), "the close frees the audio engine");
+    }
+
+    void damagedWorkingCopyIsSetAside_data()
+    {
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("truncated") << Damage::Truncated << QStringLiteral("Die Datei ist besch\u00e4digt.");
+        QTest::newRow("emptied") << Damage::Emptied << QStringLiteral("Die Datei ist leer.");
+        QTest::newRow("random bytes") << Damage::RandomBytes << QStringLiteral("Die Datei ist keine Senderliste.");
+    }
+    void damagedWorkingCopyIsSetAside()
+    {
+        QFETCH(Damage, damage);
+        QFETCH(QString, cause);
+        const QByteArray broken = damaged(readAll(shippedPath()), damage);
+        putWorkingCopy(broken);
+        m_answer = shell::MessageResult::Yes;
+
+        MainProgram program;
+        QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Running);
+
+        // The damaged file lies beside the fresh copy under a new name.
+        const QStringList files = dataFiles();
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.at(0), u"Aufnahmen"_s);
+        const QString kept = files.at(1);
+        QVERIFY2(QRegularExpression(u"^list-beschaedigt-\\d{8}-\\d{6}\\.tvl$"_s).match(kept).hasMatch(),
+                 qPrintable(kept));
+        QCOMPARE(files.at(2), u"list.tvl"_s);
+        QCOMPARE(readAll(dataFolder() + kept), broken);
+        QCOMPARE(readAll(dataFolder() + u"list.tvl"), readAll(shippedPath()));
+
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.first().text,
+                 ListFailure + dataFolder() + u"list.tvl: "_s + cause + freshCopyQuestion(kept));
+        QCOMPARE(m_shown.first().title, u"Fehler!"_s);
+        QCOMPARE(m_shown.first().icon, shell::MessageIcon::Error);
+        QCOMPARE(m_shown.first().buttons, shell::MessageButtons::YesNo);
+
+        // The program goes on as on a first start.
+        QVERIFY(program.engineStarted());
+        QCOMPARE(CurrentStation.nr, qint16(4));
+        QVERIFY(!CurrentStation.SenderUrl.isEmpty());
+        // Every named station of the shipped catalogue.
+        QCOMPARE(program.window().ctl<sevText>(u"txtCount")->text(), u"161 Sender"_s);
+    }
+
+    void declinedFreshCopyEndsTheProgram()
+    {
+        const QByteArray broken = damaged(readAll(shippedPath()), Damage::Truncated);
+        putWorkingCopy(broken);
+        m_answer = shell::MessageResult::No;
+        {
+            MainProgram program;
+            QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Quit);
+            QVERIFY(!program.engineStarted());
+        }
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.first().buttons, shell::MessageButtons::YesNo);
+        QCOMPARE(dataFiles(), (QStringList{u"Aufnahmen"_s, u"list.tvl"_s}));
+        QCOMPARE(readAll(dataFolder() + u"list.tvl"), broken);
+        QVERIFY2(!QFile::exists(settingsFile()), "the user's settings are not written");
+    }
+
+    void damagedShippedCatalogueOffersNothing()
+    {
+        const QByteArray whole = readAll(shippedPath());
+        putWorkingCopy(damaged(whole, Damage::Emptied));
+        QVERIFY(writeAll(shippedPath(), damaged(whole, Damage::RandomBytes)));
+        m_answer = shell::MessageResult::Yes;
+        {
+            MainProgram program;
+            QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Quit);
+        }
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.first().text, ListFailure + dataFolder() + u"list.tvl: Die Datei ist leer."_s);
+        QCOMPARE(m_shown.first().buttons, shell::MessageButtons::Ok);
+        QCOMPARE(dataFiles(), (QStringList{u"Aufnahmen"_s, u"list.tvl"_s}));
+        QVERIFY(readAll(dataFolder() + u"list.tvl").isEmpty());
+    }
+
+    void diskThatRefuses_data()
+    {
+        QTest::addColumn<bool>("dataFolderThere");
+        QTest::addColumn<bool>("damagedCopyThere");
+        QTest::addColumn<shell::FileStep>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("where"); // under the documents folder
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QStringList>("left");
+
+        QTest::newRow("read-only documents folder")
+            << false << false << shell::FileStep::MakeFolder << int(EACCES) << u"Tonvista"_s
+            << QStringLiteral("Der Ordner l\u00e4sst sich nicht anlegen: Keine Berechtigung.") << QStringList();
+        QTest::newRow("read-only data folder")
+            << true << false << shell::FileStep::CreateFile << int(EACCES) << u"Tonvista/list.tvl"_s
+            << QStringLiteral("Die Senderliste l\u00e4sst sich nicht anlegen: Keine Berechtigung.")
+            << QStringList{u"Aufnahmen"_s};
+        QTest::newRow("full documents folder")
+            << false << false << shell::FileStep::Write << int(ENOSPC) << u"Tonvista/list.tvl"_s
+            << QStringLiteral("Die Senderliste l\u00e4sst sich nicht anlegen: Kein Speicherplatz mehr frei.")
+            << QStringList{u"Aufnahmen"_s};
+        QTest::newRow("full folder for the fresh copy")
+            << true << true << shell::FileStep::Write << int(ENOSPC) << u"Tonvista/list.tvl"_s
+            << QStringLiteral("Die Senderliste l\u00e4sst sich nicht anlegen: Kein Speicherplatz mehr frei.")
+            << QStringList{u"Aufnahmen"_s, u"list.tvl"_s};
+        QTest::newRow("read-only disk for the rename")
+            << true << true << shell::FileStep::Rename << int(EROFS) << u"Tonvista/list.tvl"_s
+            << QStringLiteral("Die Datei l\u00e4sst sich nicht umbenennen: Der Datentr\u00e4ger ist "
+                              "schreibgesch\u00fctzt.")
+            << QStringList{u"Aufnahmen"_s, u"list.tvl"_s};
+    }
+    void diskThatRefuses()
+    {
+        QFETCH(bool, dataFolderThere);
+        QFETCH(bool, damagedCopyThere);
+        QFETCH(shell::FileStep, failing);
+        QFETCH(int, error);
+        QFETCH(QString, where);
+        QFETCH(QString, cause);
+        QFETCH(QStringList, left);
+
+        const QByteArray broken = damaged(readAll(shippedPath()), Damage::Truncated);
+        if (damagedCopyThere)
+            putWorkingCopy(broken);
+        else if (dataFolderThere)
+            QVERIFY(QDir().mkpath(dataFolder() + u"Aufnahmen"));
+        QString documentsFolder = dataFolder();
+        documentsFolder.chop(QStringLiteral("Tonvista/").size());
+        shell::setFileFaultHandler([&](shell::FileStep step, const QString &path) {
+            return step == failing && path.startsWith(documentsFolder) ? error : 0;
+        });
+        m_answer = shell::MessageResult::Yes;
+        {
+            MainProgram program;
+            QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Quit);
+            QVERIFY(!program.engineStarted());
+        }
+        shell::setFileFaultHandler({});
+
+        QCOMPARE(m_shown.size(), damagedCopyThere ? 2 : 1);
+        QCOMPARE(m_shown.last().text, ListFailure + documentsFolder + where + u": "_s + cause);
+        QCOMPARE(m_shown.last().title, u"Fehler!"_s);
+        QCOMPARE(m_shown.last().icon, shell::MessageIcon::Error);
+        QCOMPARE(dataFiles(), left);
+        if (damagedCopyThere)
+            QCOMPARE(readAll(dataFolder() + u"list.tvl"), broken);
+        QVERIFY2(!QFile::exists(settingsFile()), "the user's settings are not written");
     }
 };
 

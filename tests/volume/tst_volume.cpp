@@ -5,13 +5,18 @@
 #include "player/database.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
+#include "platform/shell/messagebox.h"
 #include "player/playback.h"
+#include "player/stationlist.h"
 #include "player/volume.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +44,7 @@ private Q_SLOTS:
     void masterKnob();
     void channelKnobStoresAfterThreeSeconds();
     void channelKnobWithoutStream();
+    void storedChannelVolumeIsUsedByTheNextPlay();
     void boosterRestore_data();
     void boosterRestore();
     void boosterGivesNewStreamItsGains();
@@ -64,9 +70,23 @@ private:
 
 void tst_Volume::initTestCase()
 {
+    m_server = std::make_unique<LoopbackServer>();
+    for (const char *name : {"tone440.mp3", "tone125.mp3", "tone12k.mp3"}) {
+        // Paced at the stream's own rate, as a station sends it.
+        m_server->route(QByteArray("/") + name,
+                        Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
+                            .body(testsupport::fixture(name)).rate(16000)
+                            .body(testsupport::fixture(name).repeated(6)).hold());
+    }
+    QVERIFY(m_server->start());
+
     const QString path = m_dir.filePath(u"list.tvl"_s);
-    fixture::makeCatalogue(path, {fixture::station(7, u"Sieben"_s), fixture::station(8, u"Acht"_s)});
+    fixture::makeCatalogue(path, {fixture::station(7, u"Sieben"_s,
+                                                   {{u"SenderUrl"_s, QString::fromLatin1(m_server->url("/tone440.mp3"))}}),
+                                  fixture::station(8, u"Acht"_s)});
     setDatabasePath(path);
+    // The error boxes of a failed play have nobody to answer them here.
+    shell::setMessageHandler([](const shell::MessageRequest &) { return shell::MessageResult::Ok; });
 
     m_window = std::make_unique<frmNetRadio>();
     QVERIFY(m_window->definitionError().isEmpty());
@@ -80,16 +100,8 @@ void tst_Volume::initTestCase()
     m_volume = std::make_unique<VolumeControl>(m_window.get(), *m_engine);
     m_volume->connectWindow();
     QVERIFY(!m_engine->startAudio().has_value());
-
-    m_server = std::make_unique<LoopbackServer>();
-    for (const char *name : {"tone440.mp3", "tone125.mp3", "tone12k.mp3"}) {
-        // Paced at the stream's own rate, as a station sends it.
-        m_server->route(QByteArray("/") + name,
-                        Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
-                            .body(testsupport::fixture(name)).rate(16000)
-                            .body(testsupport::fixture(name).repeated(6)).hold());
-    }
-    QVERIFY(m_server->start());
+    attachStationList(m_window->ctl<QTreeView>(u"ListView1"), {});
+    QVERIFY(ReloadStationList());
 }
 
 void tst_Volume::cleanupTestCase()
@@ -203,24 +215,43 @@ void tst_Volume::channelKnobStoresAfterThreeSeconds()
     QCOMPARE(save->interval(), 3000);
     QVERIFY(!save->isActive());
 
-    // Ten seconds of turning, one step every 100 ms: the timer armed by the
-    // first step fires after thirty of them; later steps arm it again.
-    int value = 20;
-    for (int step = 0; step < 30; ++step)
-        turn(m_knob2, value++);
-    QVERIFY(save->isActive());
-    QCOMPARE(m_engine->audio().streamVolume(m_engine->streamHandle()).value_or(-1), 0.49f);
-    QCOMPARE(label(u"lblVolChan"), u"49 %"_s);
-    m_volume->SaveChannelVolume(); // the timer's tick
+    // The user turns the knob without a pause, a step every 100 ms: to 30
+    // at first, from 1.5 s on to 40. The store three seconds after the
+    // first step must come while the turning goes on. The turning stops at
+    // the store (or after 10 s, when none came).
+    QElapsedTimer turning;
+    QTimer step;
+    step.setInterval(100);
+    connect(&step, &QTimer::timeout, this, [&] {
+        if (turning.elapsed() > 10000)
+            step.stop();
+        else
+            turn(m_knob2, turning.elapsed() < 1500 ? 30 : 40);
+    });
+    bool turningAtTheStore = false;
+    connect(save, &QTimer::timeout, &step, [&] {
+        turningAtTheStore = step.isActive();
+        step.stop();
+    });
+    QSignalSpy stored(save, &QTimer::timeout);
+    turning.start();
+    turn(m_knob2, 30);
+    step.start();
+    QVERIFY(stored.wait(20000));
+    QVERIFY2(turningAtTheStore, "a turn restarted the three seconds");
     QVERIFY(!save->isActive());
-    QCOMPARE(storedAbsenkung(7), 49.0);
+    QCOMPARE(storedAbsenkung(7), 40.0);
+    QCOMPARE(m_engine->audio().streamVolume(m_engine->streamHandle()).value_or(-1), 0.40f);
+    QCOMPARE(label(u"lblVolChan"), u"40 %"_s);
+    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 40 % gespeichert"_s);
 
-    for (int step = 0; step < 30; ++step)
-        turn(m_knob2, value++);
+    // A turn after the store arms it again.
+    turn(m_knob2, 55);
     QVERIFY(save->isActive());
-    m_volume->SaveChannelVolume();
-    QCOMPARE(storedAbsenkung(7), 79.0);
-    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 79 % gespeichert"_s);
+    QVERIFY(stored.wait(10000));
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(storedAbsenkung(7), 55.0);
+    QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 55 % gespeichert"_s);
 }
 
 void tst_Volume::channelKnobWithoutStream()
@@ -234,6 +265,25 @@ void tst_Volume::channelKnobWithoutStream()
     QVERIFY(frmStatus::loaded());
     QCOMPARE(frmStatus::loaded()->lblStatus()->text(), u"\nVolume Sender 37 % gespeichert"_s);
     QVERIFY(frmStatus::loaded()->Timer1()->isActive());
+}
+
+void tst_Volume::storedChannelVolumeIsUsedByTheNextPlay()
+{
+    // Station 7, stored at the neutral 50, is chosen in the list; its
+    // channel volume is turned and stored, then it is played.
+    QVERIFY(writeStationFields(7, {{u"Absenkung"_s, 50.0}}));
+    ReadStationRecord(7);
+    stationList()->selectRow(stationList()->model()->findStation(7));
+    turn(m_knob2, 37);
+    m_volume->SaveChannelVolume();
+    QCOMPARE(storedAbsenkung(7), 37.0);
+
+    m_engine->PlaySelectedStation();
+    QCOMPARE(int(m_knob2->Value()), 37);
+    QCOMPARE(label(u"lblVolChan"), u"37 %"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->connectThreadRunning(), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_engine->audio().streamVolume(m_engine->streamHandle()).value_or(-1), 0.37f);
 }
 
 void tst_Volume::boosterRestore_data()

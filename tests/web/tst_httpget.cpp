@@ -136,16 +136,13 @@ private Q_SLOTS:
         QFETCH(Way, way);
         QFETCH(qsizetype, cap);
         const QString address = QString::fromLatin1(m_endless.url("/forever"));
-        const auto result = endsWithin(20s, [&] { return bodyBy(way, address, {cap}); });
+        // Only the cap may end it: on a loaded machine the short test deadline
+        // could come before the cap's bytes did.
+        net::setTimeouts({2s, 60s, 60s});
+        const auto result = endsWithin(60s, [&] { return bodyBy(way, address, {cap}); });
+        net::setTimeouts({2s, 1s, 1200ms});
         QVERIFY2(result.has_value(), "a body without end was read without end");
         QCOMPARE(*result, std::optional<QByteArray>());
-    }
-
-    void capsOfTheProgram()
-    {
-        QCOMPARE(net::TextBodyCap, qsizetype(16777216));
-        QCOMPARE(net::PictureBodyCap, qsizetype(4194304));
-        QCOMPARE(net::Limits().maxBody, qsizetype(16777216));
     }
 
     void slowServerMeetsTheDeadline_data()

@@ -1,4 +1,5 @@
 #include "player/pictureloader.h"
+#include "webfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,7 @@ private:
     {
         const QString target = m_dir.filePath(name);
         QFile::remove(target);
-        QVERIFY2(QFile::copy(QStringLiteral(TONVISTA_WEB_FIXTURES "/") + fixture, target),
-                 qPrintable(fixture));
+        QVERIFY2(webfixtures::copyTo(qPrintable(fixture), target), qPrintable(fixture));
     }
     void writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -64,9 +64,8 @@ private Q_SLOTS:
         for (const auto &copy : copies)
             copyFixture(QLatin1String(copy.fixture), QLatin1String(copy.name));
 
-        QFile png(QStringLiteral(TONVISTA_WEB_FIXTURES "/tiny.png"));
-        QVERIFY(png.open(QIODevice::ReadOnly));
-        const QByteArray pngBytes = png.readAll();
+        const QByteArray pngBytes = webfixtures::bytes("tiny.png");
+        QVERIFY(!pngBytes.isEmpty());
         writeFile(u"nine.png"_s, pngBytes.left(9));
         writeFile(u"ten.png"_s, QByteArray(10, 'x'));
         // A PNG signature and header with the picture data cut away.

@@ -5,11 +5,17 @@
 #include "player/pictureloader.h"
 #include "player/stationinfo.h"
 #include "tests/support/loopbackserver.h"
+#include "webfixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -23,8 +29,7 @@ enum class Shown { Blank, Default, Fixture };
 
 QByteArray fixtureBytes(const char *name)
 {
-    QFile file(QLatin1String(TONVISTA_WEB_FIXTURES "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return webfixtures::bytes(name);
 }
 
 QImage comparable(const QImage &image)
@@ -37,6 +42,30 @@ QPixmap filledPixmap(const QColor &colour)
     QPixmap pixmap(8, 8);
     pixmap.fill(colour);
     return pixmap;
+}
+
+// A picture of one colour, as a server sends it.
+QByteArray bmpOf(const QColor &colour)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QColor shownColour(const QLabel *image)
+{
+    const QImage shown = image->pixmap().toImage();
+    return shown.isNull() ? QColor() : QColor(shown.pixel(0, 0));
+}
+
+QByteArray cacheFile()
+{
+    QFile file(PictureCacheFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QPixmap countryFlagFor(const QString &code)
@@ -73,6 +102,14 @@ private:
         return pattern.replace(u"{base}"_s, QString::fromLatin1(m_server.url("")));
     }
 
+    // Shows the station info and waits until its picture is there.
+    static void showAndWait(const StationInfoPanel &panel, const QString &country, const QString &language,
+                            const QString &picture)
+    {
+        ShowStationInfo(panel, country, language, picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!StationPictureFetch::of(panel.Image1).busy(), 10000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -82,6 +119,10 @@ private Q_SLOTS:
         paths().PictureFolder = m_dir.path() + u'/';
         net::setTimeouts({2s, 1s});
         QVERIFY(!LoadPictureFile(DefaultStationPicture()).picture->isNull());
+        QVERIFY(webfixtures::copyTo("tiny.png", m_dir.filePath(u"tiny.png"_s)));
+        QFile notes(m_dir.filePath(u"notes.txt"_s));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture, but long enough") > 10);
+        notes.close();
 
         m_imgLand = new QLabel(&m_window);
         m_imgSprache = new QLabel(&m_window);
@@ -93,6 +134,9 @@ private Q_SLOTS:
         // 79 bytes of PNG: too little for the first way, and no https here.
         m_server.route("/small-png", Response().body(fixtureBytes("tiny.png")));
         m_server.route("/error", Response("HTTP/1.0 404 Not Found").body(QByteArray(150, 'x')));
+        // A slow server: the picture comes after a second.
+        m_server.route("/slow-red", Response().pause(1000).body(bmpOf(Qt::red)));
+        m_server.route("/yellow", Response().body(bmpOf(Qt::yellow)));
     }
 
     void init()
@@ -148,10 +192,10 @@ private Q_SLOTS:
         QTest::newRow("empty: blank") << QString() << Shown::Blank;
         QTest::newRow("spaces: blank") << u"   "_s << Shown::Blank;
         QTest::newRow("?: default") << u"?"_s << Shown::Default;
-        QTest::newRow("local file") << QStringLiteral(TONVISTA_WEB_FIXTURES "/tiny.png") << Shown::Fixture;
+        QTest::newRow("local file") << m_dir.filePath(u"tiny.png"_s) << Shown::Fixture;
         QTest::newRow("missing file: default") << u"/nonexistent/bild.png"_s << Shown::Default;
         QTest::newRow("unsupported file: default")
-            << QStringLiteral(TONVISTA_WEB_FIXTURES "/make-fixtures.sh") << Shown::Default;
+            << m_dir.filePath(u"notes.txt"_s) << Shown::Default;
         QTest::newRow("fetched picture") << u"{base}/bmp"_s << Shown::Fixture;
         QTest::newRow("both ways fail: default") << u"{base}/small-png"_s << Shown::Default;
         QTest::newRow("fetched error page: blank") << u"{base}/error"_s << Shown::Blank;
@@ -162,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, picture);
         QFETCH(Shown, shown);
 
-        ShowStationInfo(panel(), u"?"_s, u"?"_s, address(picture));
+        showAndWait(panel(), u"?"_s, u"?"_s, address(picture));
 
         const QImage image = m_image1->pixmap().toImage();
         switch (shown) {
@@ -189,12 +233,65 @@ private Q_SLOTS:
                                         window.ctl<QLabel>(u"Image1")};
         QVERIFY(onWindow.imgLand && onWindow.imgSprache && onWindow.Image1);
 
-        ShowStationInfo(onWindow, u"GER"_s, u"eng"_s, address(u"{base}/bmp"_s));
+        showAndWait(onWindow, u"GER"_s, u"eng"_s, address(u"{base}/bmp"_s));
         QCOMPARE(onWindow.imgLand->toolTip(), u"Deutschland"_s);
         QCOMPARE(onWindow.imgSprache->toolTip(), u"englisch"_s);
         const QImage shown = onWindow.Image1->pixmap().toImage();
         QCOMPARE(shown.size(), QSize(6, 4));
         QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::red));
+    }
+
+    void windowAnswersWhileThePictureLoads()
+    {
+        QPushButton button(&m_window);
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QSignalSpy ended(&StationPictureFetch::of(m_image1), &StationPictureFetch::fetchEnded);
+
+        ShowStationInfo(panel(), u"GER"_s, u"eng"_s, address(u"{base}/slow-red"_s));
+        // The flags come first; the picture is still on its way, and what
+        // the image showed stays until it is there.
+        QCOMPARE(m_imgLand->toolTip(), u"Deutschland"_s);
+        QVERIFY(StationPictureFetch::of(m_image1).busy());
+        QCOMPARE(shownColour(m_image1), QColor(Qt::green));
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(StationPictureFetch::of(m_image1).busy());
+
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QCOMPARE(shownColour(m_image1), QColor(Qt::red));
+        QCOMPARE(cacheFile(), bmpOf(Qt::red));
+    }
+
+    void laterStationWins()
+    {
+        QSignalSpy ended(&StationPictureFetch::of(m_image1), &StationPictureFetch::fetchEnded);
+        // The slow picture of the first station would arrive last.
+        ShowStationInfo(panel(), u"?"_s, u"?"_s, address(u"{base}/slow-red"_s));
+        ShowStationInfo(panel(), u"?"_s, u"?"_s, address(u"{base}/yellow"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10000);
+
+        QList<bool> shown;
+        for (const QList<QVariant> &signal : std::as_const(ended))
+            shown << signal.first().toBool();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, (QList<bool>{false, true}));
+        QCOMPARE(shownColour(m_image1), QColor(Qt::yellow));
+        QCOMPARE(cacheFile(), bmpOf(Qt::yellow));
+    }
+
+    void localPictureOvertakesAFetch()
+    {
+        QSignalSpy ended(&StationPictureFetch::of(m_image1), &StationPictureFetch::fetchEnded);
+        ShowStationInfo(panel(), u"?"_s, u"?"_s, address(u"{base}/slow-red"_s));
+        // A station without a picture of its own shows the default at once.
+        ShowStationInfo(panel(), u"?"_s, u"?"_s, u"?"_s);
+        QVERIFY(!StationPictureFetch::of(m_image1).busy());
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().toBool(), false);
+        QCOMPARE(comparable(m_image1->pixmap().toImage()),
+                 comparable(*LoadPictureFile(DefaultStationPicture()).picture));
     }
 };
 

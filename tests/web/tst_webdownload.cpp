@@ -3,6 +3,7 @@
 #include "player/webdownload.h"
 #include "tests/support/loopbackserver.h"
 #include "tlsprobe.h"
+#include "webfixtures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,12 +110,17 @@ private Q_SLOTS:
         m_server.route("/short404", Response("HTTP/1.0 404 Not Found").body("not here"));
         m_server.route("/to-100", Response::redirect(m_server.url("/100")));
         // Long enough to be kept as a picture, were the redirect followed.
-        m_server.route("/to-file", Response::redirect("file://" TONVISTA_WEB_FIXTURES "/tiny.rle"));
+        const QString rle = m_dir.filePath(u"tiny.rle"_s);
+        QVERIFY(webfixtures::copyTo("tiny.rle", rle));
+        QVERIFY(webfixtures::copyTo("tiny.png", m_dir.filePath(u"tiny.png"_s)));
+        m_server.route("/to-file", Response::redirect("file://" + QFile::encodeName(rle)));
         m_server.route("/stall-early", Response().body(filled(50, 'e')).hold());
         m_server.route("/stall-late", Response().body(filled(150, 'f')).hold());
         m_server.route("/4mb", ok(filled(4 * 1024 * 1024, 'g')));
         m_server.route("/4mb-and-a-byte", ok(filled(4 * 1024 * 1024 + 1, 'h')));
         m_server.route("/5mb", ok(filled(5 * 1024 * 1024, 'i')));
+        m_server.route("/16mb", ok(filled(16 * 1024 * 1024, 'j')));
+        m_server.route("/16mb-and-a-byte", ok(filled(16 * 1024 * 1024 + 1, 'k')));
     }
 
     void init()
@@ -163,9 +169,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::newRow("empty") << QString();
-        QTest::newRow("local picture") << QStringLiteral(TONVISTA_WEB_FIXTURES "/tiny.png");
+        QTest::newRow("local picture") << m_dir.filePath(u"tiny.png"_s);
         QTest::newRow("bare name") << u"bild.png"_s;
-        QTest::newRow("file address") << QStringLiteral("file://" TONVISTA_WEB_FIXTURES "/tiny.png");
+        QTest::newRow("file address") << u"file://"_s + m_dir.filePath(u"tiny.png"_s);
         QTest::newRow("ftp address") << u"ftp://{host}/100"_s;
         QTest::newRow("no scheme") << u"{host}/100"_s;
         QTest::newRow("localhost, no scheme") << u"localhost:{port}/100"_s;
@@ -303,6 +309,8 @@ private Q_SLOTS:
         QTest::newRow("bytes") << u"{base}/binary"_s << allByteValues();
         // Larger than any picture may be, well within a text's cap.
         QTest::newRow("5 MB") << u"{base}/5mb"_s << filled(5 * 1024 * 1024, 'i');
+        QTest::newRow("16 MB") << u"{base}/16mb"_s << filled(16 * 1024 * 1024, 'j');
+        QTest::newRow("16 MB and a byte: nothing") << u"{base}/16mb-and-a-byte"_s << QByteArray();
     }
 
     void downloadText()

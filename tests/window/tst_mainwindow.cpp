@@ -6,6 +6,7 @@
 #include "player/frmmain.h"
 #include "player/weblinks.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
@@ -304,14 +305,24 @@ void tst_MainWindow::hoverColours()
 
 void tst_MainWindow::clock()
 {
+    // The test runs in a German locale (see CMakeLists.txt): short dates as
+    // "07.03.24", times as "18:05:09".
     frmNetRadio w;
     QCOMPARE(w.ctl<QLabel>(u"lblZeit")->text(), u"22:22:22"_s);
+    QCOMPARE(w.ctl<QLabel>(u"lblDatum")->text(), u"20.01.2001"_s);
+    const QDateTime before = QDateTime::currentDateTime();
     w.UpdateClock();
-    QCOMPARE(w.ctl<QLabel>(u"lblDatum")->text(),
-             QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    const QString shown = w.ctl<QLabel>(u"lblZeit")->text();
-    QVERIFY(shown != u"22:22:22"_s || QTime::currentTime().hour() == 22);
-    QVERIFY(QLocale::system().toTime(shown, QLocale::system().timeFormat(QLocale::LongFormat).remove(u't').trimmed()).isValid());
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QString date = w.ctl<QLabel>(u"lblDatum")->text();
+    QVERIFY2(date == before.date().toString(u"dd.MM.yy"_s) || date == after.date().toString(u"dd.MM.yy"_s),
+             qPrintable(date));
+    const QString time = w.ctl<QLabel>(u"lblZeit")->text();
+    const QTime shown = QTime::fromString(time, u"HH:mm:ss"_s);
+    QVERIFY2(shown.isValid() && time.size() == 8, qPrintable(time));
+    // Within the second the call took (a day's turn in between aside).
+    const QTime from = before.time().addMSecs(-before.time().msec());
+    QVERIFY2((shown >= from && shown <= after.time()) || after.date() != before.date(), qPrintable(time));
 }
 
 void tst_MainWindow::closeAndMinimise()

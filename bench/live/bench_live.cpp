@@ -1,0 +1,596 @@
+// The playing bench: the real program under Xvfb, playing a local Icecast
+// stream through a private PulseAudio server with a null sink, side by side
+// with gst-launch-1.0 (the program's own elements) and mpg123 on the same
+// stream and the same server, interleaved over several rounds. Prints the
+// figures of each round and their medians with the ratios to the peers.
+//
+// bench/live/run.sh starts the servers and the display and runs this; see
+// bench/live/README.md.
+
+#include "bench/live/desktop.h"
+#include "bench/live/icecast.h"
+#include "bench/live/monitorcapture.h"
+#include "bench/live/procstats.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace tonvista::bench;
+
+namespace {
+
+struct Options
+{
+    QString program;
+    QString form;
+    QString homeTemplate;
+    QString work;
+    QString monitor;
+    IcecastMount mount;
+    int rounds = 3;
+    int playSeconds = 25;
+    int idleSeconds = 10;
+};
+
+enum class Figure {
+    PlayCpu, WindowCpu, WindowSwitches,
+    IdleWakeups, IdleWindowCpu, IdleCpu,
+    RssPlaying, LibrariesPlaying, RestPlaying, RssIdle, LibrariesIdle,
+    FirstSound, ServerFirstByte, ServerBurst, Dropouts,
+};
+using Series = std::map<Figure, std::vector<double>>;
+
+const QString Program = QStringLiteral("tonvista");
+const QString Gst = QStringLiteral("gst-launch");
+const QString Mpg123 = QStringLiteral("mpg123");
+
+// The program's window, and its play button as the user clicks it.
+const QString WindowTitle = QStringLiteral("Tonvista");
+const QString PlayButton = QStringLiteral("MyButton2");
+
+constexpr auto WarmUp = 2s;          // after the first sample, before the CPU window
+constexpr auto Settle = 3s;          // after the window shows, before the idle window
+constexpr auto SoundTimeout = 20s;
+constexpr auto WindowTimeout = 30s;
+constexpr qsizetype BurstBytes = 64000;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void print(const char *format, auto... values)
+{
+    std::printf(format, values...);
+    std::fflush(stdout);
+}
+
+QString text(double value, int decimals)
+{
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return QFile::setPermissions(to + u"/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A 16-bit stereo WAV file of a 440 Hz tone.
+bool writeTone(const QString &path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 frames = quint32(MonitorCapture::Rate * seconds), bytes = frames * 4;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(2) << quint32(MonitorCapture::Rate)
+        << quint32(MonitorCapture::Rate * 4) << quint16(4) << quint16(16);
+    out.writeRawData("data", 4);
+    out << bytes;
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto sample = qint16(8000 * std::sin(2 * M_PI * 440 * i / MonitorCapture::Rate));
+        out << sample << sample;
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+// One line of the table: the program's median, the peers' medians and the
+// ratios to them, and the target, which the program's figure (or its ratio
+// to gst-launch) must not exceed.
+struct Row
+{
+    enum class Peers { None, Values, Ratios };
+    const char *label;
+    Figure figure;
+    int decimals;
+    Peers peers = Peers::None;
+    const char *target = "";
+    double limit = 0;
+    bool limitIsRatioToGst = false;
+};
+
+const Row Table[] = {
+    {"CPU per minute of playing, s", Figure::PlayCpu, 2, Row::Peers::Ratios, "<= 1.3 x gst-launch", 1.3, true},
+    {"  of it the window thread, s", Figure::WindowCpu, 2, Row::Peers::None, "<= 0.35 s", 0.35},
+    {"  window thread, context switches/s", Figure::WindowSwitches, 0},
+    {"idle: window-thread wake-ups/s", Figure::IdleWakeups, 1, Row::Peers::None, "<= 2", 2},
+    {"idle: window-thread CPU per minute, s", Figure::IdleWindowCpu, 2},
+    {"idle: process CPU per minute, s", Figure::IdleCpu, 2},
+    {"resident memory playing, MiB", Figure::RssPlaying, 1, Row::Peers::Ratios, "<= 80", 80},
+    {"  of it shared-library pages, MiB", Figure::LibrariesPlaying, 1, Row::Peers::Values},
+    {"  of it the rest (private), MiB", Figure::RestPlaying, 1, Row::Peers::Values, "<= 30", 30},
+    {"resident memory idle, MiB", Figure::RssIdle, 1},
+    {"  of it shared-library pages, MiB", Figure::LibrariesIdle, 1},
+    {"dropouts of 20 ms or more per round", Figure::Dropouts, 0, Row::Peers::Values},
+    {"first sample at the sound server, ms", Figure::FirstSound, 0, Row::Peers::Ratios, "<= 300 ms", 300},
+};
+
+void printLine(const char *label, const QString &own, const QString &gst, const QString &mpg, const QString &ratios,
+               const char *target, const char *verdict)
+{
+    print("%-40s %9s %10s %8s  %13s  %-20s %s\n", label, qPrintable(own), qPrintable(gst), qPrintable(mpg),
+          qPrintable(ratios), target, verdict);
+}
+
+// The busiest threads over a window, by name (threads of one name summed;
+// the main thread apart, since unnamed threads carry the program's name).
+QString busiestThreads(pid_t pid, const std::map<pid_t, ThreadTime> &before, const std::map<pid_t, ThreadTime> &after,
+                       double seconds)
+{
+    std::map<QString, double> byName;
+    for (const auto &[tid, time] : after) {
+        const auto earlier = before.find(tid);
+        const QString name = tid == pid ? QStringLiteral("main thread") : time.name;
+        byName[name] += time.cpuSeconds - (earlier == before.end() ? 0 : earlier->second.cpuSeconds);
+    }
+    std::vector<std::pair<double, QString>> ranked;
+    for (const auto &[name, cpu] : byName)
+        ranked.emplace_back(cpu * 60 / seconds, name);
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    QStringList parts;
+    for (size_t i = 0; i < std::min<size_t>(ranked.size(), 6); ++i)
+        parts.append(QStringLiteral("%1 %2").arg(ranked[i].second).arg(ranked[i].first, 0, 'f', 2));
+    return parts.join(QStringLiteral(", "));
+}
+
+class Bench
+{
+public:
+    Bench(const Options &options, MonitorCapture &capture) : m_options(options), m_capture(capture) {}
+
+    void checkRealTime();
+    void runRound(int round);
+    void report() const;
+
+private:
+    struct Peer
+    {
+        QString name;
+        QString executable;
+        QStringList arguments;
+    };
+
+    void runProgram(int round);
+    void runPeer(const Peer &peer, int round);
+    void probeServer();
+    void measureIdle(pid_t pid, Series &series);
+    void measurePlaying(pid_t pid, const QString &name, int round);
+    [[nodiscard]] static QString recordWindowThread(Series &series, const ThreadSample &before,
+                                                    const ThreadSample &after, double seconds);
+    void finish(QProcess &player);
+    [[nodiscard]] QProcessEnvironment environment(const QString &home) const;
+    void startLogged(QProcess &player, const QString &name, int round) const;
+    [[nodiscard]] std::vector<Peer> peers() const;
+    [[nodiscard]] double medianOf(const QString &player, Figure figure) const;
+    void printRow(const Row &row) const;
+
+    const Options &m_options;
+    MonitorCapture &m_capture;
+    std::map<QString, Series> m_series;
+};
+
+QProcessEnvironment Bench::environment(const QString &home) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + u"/run");
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("ICECAST_ADMIN_PASSWORD"));
+    return env;
+}
+
+void Bench::startLogged(QProcess &player, const QString &name, int round) const
+{
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.setStandardOutputFile(QStringLiteral("%1/logs/%2-round%3.log").arg(m_options.work, name).arg(round + 1));
+    player.setStandardInputFile(QProcess::nullDevice());
+    player.start();
+}
+
+std::vector<Bench::Peer> Bench::peers() const
+{
+    const QString url = m_options.mount.stream.toString();
+    return {
+        {Gst, QStringLiteral("gst-launch-1.0"),
+         {QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url, QStringLiteral("!"),
+          QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"),
+          QStringLiteral("audioresample"), QStringLiteral("!"), QStringLiteral("equalizer-nbands"),
+          QStringLiteral("num-bands=3"), QStringLiteral("!"), QStringLiteral("volume"), QStringLiteral("!"),
+          QStringLiteral("level"), QStringLiteral("!"), QStringLiteral("pulsesink")}},
+        {Mpg123, QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), url}},
+    };
+}
+
+void Bench::checkRealTime()
+{
+    const QString tone = m_options.work + u"/tone10s.wav";
+    if (!writeTone(tone, 10)) {
+        print("sound server check: cannot write %s\n", qPrintable(tone));
+        return;
+    }
+    m_capture.arm();
+    const Clock::time_point start = Clock::now();
+    QProcess paplay;
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=50"), tone});
+    paplay.waitForFinished(60000);
+    const Clock::time_point end = Clock::now();
+    const std::optional<Clock::time_point> first = m_capture.waitForSound(0s);
+    (void)m_capture.waitForSilence(300ms, 5s);
+    const std::optional<Clock::time_point> last = m_capture.lastSound();
+    if (!first || !last) {
+        print("sound server check: the 10 s sound never reached the monitor: the figures below are void\n");
+        return;
+    }
+    const double span = secondsBetween(*first, *last);
+    const bool realTime = span > 9.5 && span < 10.5;
+    print("sound server check: a 10 s sound lasted %.2f s from its first to its last sample at the monitor "
+          "(paplay ran %.2f s): %s\n",
+          span, secondsBetween(start, end),
+          realTime ? "the null sink consumes at real time" : "NOT real time, the figures below are void");
+}
+
+void Bench::probeServer()
+{
+    const std::optional<ServerTimes> times = tonvista::bench::probeServer(m_options.mount, BurstBytes);
+    if (!times)
+        return;
+    Series &server = m_series[QStringLiteral("server")];
+    server[Figure::ServerFirstByte].push_back(times->firstByteMs);
+    server[Figure::ServerBurst].push_back(times->burstMs);
+    print("  server      first byte %.0f ms, first 64 kB at %.0f ms\n", times->firstByteMs, times->burstMs);
+}
+
+void Bench::runRound(int round)
+{
+    print("round %d of %d\n", round + 1, m_options.rounds);
+    probeServer();
+    // Interleaved: each round starts with the next player.
+    const std::vector<Peer> others = peers();
+    std::vector<int> order{0, 1, 2};
+    std::rotate(order.begin(), order.begin() + round % 3, order.end());
+    for (const int which : order) {
+        if (which == 0)
+            runProgram(round);
+        else
+            runPeer(others.at(size_t(which - 1)), round);
+        std::this_thread::sleep_for(1s);
+    }
+}
+
+void Bench::runProgram(int round)
+{
+    Series &series = m_series[Program];
+    const QString home = QStringLiteral("%1/home-round%2").arg(m_options.work).arg(round + 1);
+    if (!copyTree(m_options.homeTemplate, home)) {
+        print("  tonvista    cannot prepare %s\n", qPrintable(home));
+        return;
+    }
+    // Idle and playing are measured with the coarse recording (see
+    // MonitorCapture), the first sample with the fine one.
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
+    QProcess player;
+    player.setProgram(m_options.program);
+    player.setProcessEnvironment(environment(home));
+    startLogged(player, Program, round);
+    const pid_t pid = pid_t(player.processId());
+    const std::optional<QString> window = waitForWindow(pid, WindowTitle, WindowTimeout);
+    const std::optional<QPoint> button = controlCentre(m_options.form, PlayButton);
+    if (!window || !button) {
+        print("  tonvista    %s\n", window ? "play button not found in the window definition"
+                                          : "the window did not show (see logs/)");
+        finish(player);
+        return;
+    }
+    std::this_thread::sleep_for(Settle);
+    measureIdle(pid, series);
+    if (!m_capture.record(MonitorCapture::Resolution::Fine))
+        print("  the monitor recording did not restart\n");
+    m_capture.arm();
+    const bool clicked = clickAt(*window, *button);
+    const Clock::time_point click = Clock::now();
+    const std::optional<Clock::time_point> sound = clicked ? m_capture.waitForSound(SoundTimeout) : std::nullopt;
+    if (!sound) {
+        print("  tonvista    %s\n", clicked ? "no sound within 20 s of the click (see logs/)" : "click failed");
+        finish(player);
+        return;
+    }
+    const double latency = secondsBetween(click, *sound) * 1000;
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
+    // As a user's hand leaves the button: no hover look or tooltip while
+    // playing is measured.
+    (void)movePointerAway();
+    series[Figure::FirstSound].push_back(latency);
+    print("  tonvista    click → first sample %.0f ms\n", latency);
+    measurePlaying(pid, Program, round);
+    finish(player);
+}
+
+void Bench::runPeer(const Peer &peer, int round)
+{
+    Series &series = m_series[peer.name];
+    QProcess player;
+    player.setProgram(peer.executable);
+    player.setArguments(peer.arguments);
+    player.setProcessEnvironment(environment(m_options.work + u"/peer-home"));
+    m_capture.arm();
+    const Clock::time_point start = Clock::now();
+    startLogged(player, peer.name, round);
+    const std::optional<Clock::time_point> sound =
+        player.waitForStarted() ? m_capture.waitForSound(SoundTimeout) : std::nullopt;
+    if (!sound) {
+        print("  %-11s no sound within 20 s of its start (see logs/)\n", qPrintable(peer.name));
+        finish(player);
+        return;
+    }
+    const double latency = secondsBetween(start, *sound) * 1000;
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
+    series[Figure::FirstSound].push_back(latency);
+    print("  %-11s process start → first sample %.0f ms\n", qPrintable(peer.name), latency);
+    measurePlaying(pid_t(player.processId()), peer.name, round);
+    finish(player);
+}
+
+void Bench::measureIdle(pid_t pid, Series &series)
+{
+    const std::optional<ThreadSample> before = threadSample(pid, pid);
+    const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(m_options.idleSeconds));
+    const std::optional<ThreadSample> after = threadSample(pid, pid);
+    const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
+    const std::optional<ResidentMemory> memory = residentMemory(pid);
+    const double seconds = secondsBetween(start, Clock::now());
+    if (!before || !after || threadsAfter.empty() || !memory) {
+        print("  tonvista    ended while idle (see logs/)\n");
+        return;
+    }
+    const double wakeUps = double(after->voluntarySwitches - before->voluntarySwitches) / seconds;
+    const double windowCpu = (after->cpuSeconds - before->cpuSeconds) * 60 / seconds;
+    const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
+    series[Figure::IdleWakeups].push_back(wakeUps);
+    series[Figure::IdleWindowCpu].push_back(windowCpu);
+    series[Figure::IdleCpu].push_back(cpu);
+    series[Figure::RssIdle].push_back(memory->totalMiB);
+    series[Figure::LibrariesIdle].push_back(memory->libraryMiB);
+    print("  tonvista    idle: window thread %.1f wake-ups/s, %.2f s CPU/min (process %.2f s/min); "
+          "resident %.1f MiB (libraries %.1f)\n",
+          wakeUps, windowCpu, cpu, memory->totalMiB, memory->libraryMiB);
+}
+
+void Bench::measurePlaying(pid_t pid, const QString &name, int round)
+{
+    Series &series = m_series[name];
+    const bool windowThread = name == Program;
+    std::this_thread::sleep_for(WarmUp);
+    const std::optional<ThreadSample> before = threadSample(pid, pid);
+    const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
+    const int dropoutsBefore = m_capture.dropouts();
+    const Clock::time_point start = Clock::now();
+    // One title change in the middle, as a station announces a new song.
+    const auto half = std::chrono::milliseconds(m_options.playSeconds * 500);
+    std::this_thread::sleep_for(half);
+    (void)setTitle(m_options.mount, QStringLiteral("Bench tone - round %1, second part").arg(round + 1));
+    std::this_thread::sleep_for(half);
+    const std::optional<ThreadSample> after = threadSample(pid, pid);
+    const std::optional<ResidentMemory> memory = residentMemory(pid);
+    const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
+    const Clock::time_point end = Clock::now();
+    const std::optional<Clock::time_point> heard = m_capture.lastSound();
+    const int dropouts = m_capture.dropouts() - dropoutsBefore;
+    // The coarse recording hears a second late.
+    if (threadsAfter.empty() || !memory || !heard || end - *heard > 2500ms) {
+        print("  %-11s stopped playing during the measurement (see logs/)\n", qPrintable(name));
+        return;
+    }
+    const double seconds = secondsBetween(start, end);
+    const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
+    series[Figure::PlayCpu].push_back(cpu);
+    series[Figure::RssPlaying].push_back(memory->totalMiB);
+    series[Figure::LibrariesPlaying].push_back(memory->libraryMiB);
+    series[Figure::RestPlaying].push_back(memory->restMiB());
+    series[Figure::Dropouts].push_back(dropouts);
+    const QString windowText =
+        windowThread && before && after ? recordWindowThread(series, *before, *after, seconds) : QString();
+    print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d dropouts\n",
+          qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, dropouts);
+    print("  %-11s threads, s CPU/min: %s\n", "", qPrintable(busiestThreads(pid, threadsBefore, threadsAfter, seconds)));
+}
+
+// The window thread's share of a playing window, recorded and as text.
+QString Bench::recordWindowThread(Series &series, const ThreadSample &before, const ThreadSample &after,
+                                  double seconds)
+{
+    const double cpu = (after.cpuSeconds - before.cpuSeconds) * 60 / seconds;
+    const long long switches = after.voluntarySwitches + after.involuntarySwitches - before.voluntarySwitches
+                               - before.involuntarySwitches;
+    series[Figure::WindowCpu].push_back(cpu);
+    series[Figure::WindowSwitches].push_back(double(switches) / seconds);
+    return QStringLiteral(" (window thread %1 s, %2 context switches/s)")
+        .arg(cpu, 0, 'f', 2)
+        .arg(double(switches) / seconds, 0, 'f', 0);
+}
+
+void Bench::finish(QProcess &player)
+{
+    if (player.state() != QProcess::NotRunning) {
+        player.terminate();
+        if (!player.waitForFinished(5000)) {
+            player.kill();
+            player.waitForFinished(5000);
+        }
+    }
+    if (!m_capture.record(MonitorCapture::Resolution::Fine))
+        print("  the monitor recording did not restart\n");
+    if (!m_capture.waitForSilence(300ms, 5s))
+        print("  the sound server did not fall silent after the player ended\n");
+}
+
+double Bench::medianOf(const QString &player, Figure figure) const
+{
+    const auto series = m_series.find(player);
+    if (series == m_series.end())
+        return qQNaN();
+    const auto values = series->second.find(figure);
+    return values == series->second.end() ? qQNaN() : median(values->second);
+}
+
+void Bench::printRow(const Row &row) const
+{
+    const double own = medianOf(Program, row.figure);
+    const bool peers = row.peers != Row::Peers::None;
+    const double gst = peers ? medianOf(Gst, row.figure) : qQNaN();
+    const double mpg = peers ? medianOf(Mpg123, row.figure) : qQNaN();
+    const QString ratios = row.peers == Row::Peers::Ratios
+                               ? QStringLiteral("%1 / %2").arg(text(own / gst, 2), text(own / mpg, 2))
+                               : QString();
+    const double measured = row.limitIsRatioToGst ? own / gst : own;
+    const char *verdict = !*row.target || std::isnan(measured) ? "" : measured <= row.limit ? "met" : "not met";
+    printLine(row.label, text(own, row.decimals), text(gst, row.decimals), text(mpg, row.decimals), ratios,
+              row.target, verdict);
+}
+
+void Bench::report() const
+{
+    print("\nmedian of %d round(s); ratios: tonvista / gst-launch and tonvista / mpg123\n", m_options.rounds);
+    printLine("figure", Program, Gst, Mpg123, QStringLiteral("ratios"), "target", "");
+    for (const Row &row : Table)
+        printRow(row);
+    print("  (tonvista from the click on play, the peers from their process start; the server's first byte "
+          "%s ms, its first 64 kB at %s ms)\n",
+          qPrintable(text(medianOf(QStringLiteral("server"), Figure::ServerFirstByte), 0)),
+          qPrintable(text(medianOf(QStringLiteral("server"), Figure::ServerBurst), 0)));
+}
+
+std::optional<Options> parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Playing bench; started by bench/live/run.sh."));
+    parser.addHelpOption();
+    const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The player."), QStringLiteral("path"));
+    const QCommandLineOption form(QStringLiteral("form"), QStringLiteral("Its main window's definition."),
+                                  QStringLiteral("path"));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("HOME to copy for each round."),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Folder for homes and logs."),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption monitor(QStringLiteral("monitor"), QStringLiteral("Monitor source of the null sink."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption stream(QStringLiteral("stream"), QStringLiteral("Stream address."), QStringLiteral("url"));
+    const QCommandLineOption admin(QStringLiteral("admin"),
+                                   QStringLiteral("Icecast admin user; the password is in ICECAST_ADMIN_PASSWORD."),
+                                   QStringLiteral("user"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds."), QStringLiteral("n"),
+                                    QStringLiteral("3"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Seconds of playing measured."),
+                                     QStringLiteral("s"), QStringLiteral("25"));
+    const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Seconds of idle measured."),
+                                  QStringLiteral("s"), QStringLiteral("10"));
+    parser.addOptions({program, form, home, work, monitor, stream, admin, rounds, seconds, idle});
+    parser.process(app);
+    for (const QCommandLineOption &required : {program, form, home, work, monitor, stream, admin}) {
+        if (!parser.isSet(required)) {
+            std::fprintf(stderr, "missing --%s\n", qPrintable(required.names().constFirst()));
+            return std::nullopt;
+        }
+    }
+    Options options;
+    options.program = parser.value(program);
+    options.form = parser.value(form);
+    options.homeTemplate = parser.value(home);
+    options.work = parser.value(work);
+    options.monitor = parser.value(monitor);
+    options.mount.stream = QUrl(parser.value(stream));
+    options.mount.admin = parser.value(admin);
+    options.mount.password = qEnvironmentVariable("ICECAST_ADMIN_PASSWORD");
+    options.rounds = std::max(1, parser.value(rounds).toInt());
+    options.playSeconds = std::max(4, parser.value(seconds).toInt());
+    options.idleSeconds = std::max(2, parser.value(idle).toInt());
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> options = parseOptions(app);
+    if (!options)
+        return 2;
+    QDir().mkpath(options->work + u"/logs");
+    QDir().mkpath(options->work + u"/peer-home/run");
+    MonitorCapture capture(options->monitor);
+    if (!capture.record(MonitorCapture::Resolution::Fine)) {
+        std::fprintf(stderr, "cannot record the monitor %s (parec)\n", qPrintable(options->monitor));
+        return 1;
+    }
+    Bench bench(*options, capture);
+    bench.checkRealTime();
+    (void)setTitle(options->mount, QStringLiteral("Bench tone - first part"));
+    print("%d rounds, %d s of playing and %d s of idle measured each\n", options->rounds, options->playSeconds,
+          options->idleSeconds);
+    for (int round = 0; round < options->rounds; ++round)
+        bench.runRound(round);
+    bench.report();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tonvista::bench {
+
+// The centre of a control in pixels from its window's top-left corner, read
+// from a window definition file (its row's place and size in twips).
+[[nodiscard]] std::optional<QPoint> controlCentre(const QString &formFile, const QString &controlName);
+
+// The id of the visible top-level window of process pid named title, once it
+// is mapped on the display of the environment.
+[[nodiscard]] std::optional<QString> waitForWindow(pid_t pid, const QString &title, std::chrono::milliseconds timeout);
+
+// Moves the pointer to place (relative to the window) and clicks the left
+// button there (XTest through xdotool); returns when the click was sent.
+[[nodiscard]] bool clickAt(const QString &window, QPoint place);
+
+// Moves the pointer to the screen's bottom-right corner, off the window.
+[[nodiscard]] bool movePointerAway();
+
+} // namespace tonvista::bench
