@@ -25,6 +25,7 @@
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
 #include "player/volume.h"
+#include "services/stationeditoropeners.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -100,6 +101,8 @@ MainProgram::MainProgram(QObject *parent)
     connectRecording();
     m_presets = new PresetButtons(m_window.get(), m_playback.get(), this);
     m_presets->connectWindow();
+    m_stationEditing = new StationEditorOpeners(m_window.get(), m_playback.get(), this);
+    m_stationEditing->connectWindow();
     m_services = new WebServices(m_window.get(), this);
     m_services->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
@@ -247,6 +250,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
                 txtCount->setText(text);
         });
         m_browser = new StationBrowser(&w, m_stationList, m_knob1, this);
+        connect(m_browser, &StationBrowser::editStationRequested, m_stationEditing,
+                &StationEditorOpeners::OpenStationEditorModeless);
         connect(m_browser, &StationBrowser::reportStationRequested, m_services,
                 &WebServices::reportCurrentStation);
     }

@@ -18,6 +18,7 @@ class KnobHost;
 class PlaybackEngine;
 class PresetButtons;
 class StationBrowser;
+class StationEditorOpeners;
 class WebServices;
 class StationList;
 class VolumeControl;
@@ -77,6 +78,7 @@ private:
     StationList *m_stationList = nullptr;
     PresetButtons *m_presets = nullptr;
     StationBrowser *m_browser = nullptr;
+    StationEditorOpeners *m_stationEditing = nullptr;
     WebServices *m_services = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;

@@ -11,7 +11,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
@@ -195,6 +197,31 @@ private Q_SLOTS:
         QCOMPARE(focused(), knob1());
         QVERIFY(window().isEnabled());
         QCOMPARE(CurrentStation.SenderName, before); // a pick reads no station
+    }
+
+    void clickIntoADropDownAndPickAnEntry()
+    {
+        start();
+        // As the window system delivers them: the press opens the list, the
+        // release leaves it open, a click on an entry picks it.
+        QWindow *main = window().windowHandle();
+        const QPoint text = genre()->mapTo(&window(), QPoint(10, genre()->height() / 2)); // on its text
+        QTest::mousePress(main, Qt::LeftButton, {}, text);
+        QTest::mouseRelease(main, Qt::LeftButton, {}, text, 150);
+        QAbstractItemView *popup = genre()->comboBox()->view();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::qWait(50);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(m_program->browser()->boxes().ActiveFilter(), u"genre"_s);
+        const QModelIndex rock = popup->model()->index(genre()->comboBox()->findText(u"Rock"_s), 0);
+        popup->scrollTo(rock);
+        QWindow *list = popup->window()->windowHandle();
+        const QPoint at = popup->viewport()->mapTo(popup->window(), popup->visualRect(rock).center());
+        QTest::mouseClick(list, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(genre()->text(), u"Rock"_s);
+        QCOMPARE(listed(), u"1,2,4,3"_s);
+        QCOMPARE(genre()->markerColor(), Green);
     }
 
     void onlyTheBoxWithTheFocusActs()

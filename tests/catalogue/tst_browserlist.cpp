@@ -9,6 +9,7 @@
 #include "catalogue/stationbrowser.h"
 #include "platform/controls/mybutton.h"
 #include "player/codetables.h"
+#include "player/formdialog.h"
 #include "player/frmbilder.h"
 #include "player/frmstatus.h"
 
@@ -238,6 +239,12 @@ private Q_SLOTS:
         QCOMPARE(edit.count(), 1);
         QCOMPARE(report.count(), 1);
         menu()->hide();
+        // The first entry opened the station editor beside the main window.
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *editor = qobject_cast<FormDialog *>(w); editor && editor->isVisible())
+                editor->close();
+        }
+        QVERIFY(window().isEnabled());
 
         // Without a highlighted row a right click does nothing.
         pick(u"cboFiltern", u"Favoriten"_s);
