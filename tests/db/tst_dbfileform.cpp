@@ -61,7 +61,7 @@ QStringList rowsOf(const QString &path, const QString &sql)
 {
     db::Database database;
     db::Recordset rs;
-    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly)
+    if (!database.open(path, db::Sharing::Shared, db::Access::ReadOnly)
         || !rs.open(database, sql, db::RecordsetKind::Snapshot))
         return {u"<error> "_s + database.lastError() + rs.lastError()};
     QStringList rows;
