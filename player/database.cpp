@@ -210,6 +210,11 @@ bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVar
 
 void ReadStationRecord(qint16 nr)
 {
+    // While another action (the catalogue update) holds the database the
+    // read cannot open it: the current station then stays as it was rather
+    // than falling back to the defaults.
+    if (isSharedPairHeld())
+        return;
     CurrentStation.resetKeepingNumber();
 
     DatabaseAction action(DatabaseWay::Read);

@@ -81,7 +81,8 @@ inline constexpr char16_t SettingsRowQuery[] = u"SELECT * FROM einstellungen";
 extern StationRecord CurrentStation;
 
 // Resets CurrentStation to its defaults and loads the listed row with that
-// number into it. Reports nothing: on any failure the defaults stay.
+// number into it. Reports nothing: on any failure the defaults stay, but
+// while another action holds the pair CurrentStation is left as it was.
 void ReadStationRecord(qint16 nr);
 
 // Display form of a stored bit rate: "096" is shown as "96".

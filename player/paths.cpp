@@ -14,18 +14,21 @@ constexpr auto DefaultHost = "tonvista.invalid";
 
 QString hostBase(const char *key)
 {
-    QString host = shell::GetSetting(QLatin1String(WebSection), QLatin1String(key),
-                                     QLatin1String(DefaultHost))
-                       .trimmed();
+    return webHostBase(QLatin1String(key), QLatin1String(DefaultHost));
+}
+} // namespace
+
+QString webHostBase(const QString &key, const QString &defaultHost)
+{
+    QString host = shell::GetSetting(QLatin1String(WebSection), key, defaultHost).trimmed();
     if (host.isEmpty())
-        host = QLatin1String(DefaultHost);
+        host = defaultHost;
     if (!host.contains(u"://"))
         host.prepend(u"https://");
     while (host.endsWith(u'/'))
         host.chop(1);
     return host;
 }
-} // namespace
 
 ProgramPaths &paths()
 {

@@ -38,6 +38,8 @@ void buildProgramPaths();
 // host gets "https://". Returned without a trailing "/".
 [[nodiscard]] QString productSiteBase();
 [[nodiscard]] QString productServiceBase();
+// The same rule for any host setting of the section "Web".
+[[nodiscard]] QString webHostBase(const QString &key, const QString &defaultHost);
 
 // "Alle", the 146 genre names and a trailing empty element (148 in all).
 [[nodiscard]] const QStringList &GenreList();

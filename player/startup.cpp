@@ -1,6 +1,8 @@
 #include "player/startup.h"
 
 #include "catalogue/presetbuttons.h"
+#include "catalogue/stationbrowser.h"
+#include "services/webservices.h"
 #include "platform/audio/audioengine.h"
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
@@ -24,6 +26,7 @@
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
 #include "player/volume.h"
+#include "services/stationeditoropeners.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -99,6 +102,10 @@ MainProgram::MainProgram(QObject *parent)
     m_playbackWindow->connectWindow();
     m_presets = new PresetButtons(m_window.get(), m_playback.get(), this);
     m_presets->connectWindow();
+    m_stationEditing = new StationEditorOpeners(m_window.get(), m_playback.get(), this);
+    m_stationEditing->connectWindow();
+    m_services = new WebServices(m_window.get(), this);
+    m_services->connectWindow();
     connect(m_window.get(), &frmNetRadio::aboutToClose, this, &MainProgram::SaveSessionSettings);
     connect(m_window.get(), &frmNetRadio::unloading, this, &MainProgram::ShutDownMainWindow);
 }
@@ -228,6 +235,11 @@ MainProgram::Outcome MainProgram::InitMainWindow()
             if (txtCount)
                 txtCount->setText(text);
         });
+        m_browser = new StationBrowser(&w, m_stationList, m_knob1, this);
+        connect(m_browser, &StationBrowser::editStationRequested, m_stationEditing,
+                &StationEditorOpeners::OpenStationEditorModeless);
+        connect(m_browser, &StationBrowser::reportStationRequested, m_services,
+                &WebServices::reportCurrentStation);
     }
 
     const qint16 aktNr = static_cast<qint16>(
@@ -258,7 +270,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
                                                QLatin1String(UserSettings::Booster),
                                                QStringLiteral("0")));
 
-    // The station context menu gets its pictures here once it exists.
+    if (m_browser)
+        m_browser->SetStationMenuBitmaps();
     return Outcome::Running;
 }
 
@@ -320,6 +333,7 @@ void MainProgram::ShutDownMainWindow()
     m_playback->shutDown();
     m_engineStarted = false;
     m_window->closeBackdrop();
+    m_services->shutDown();
     if (frmBilder::isLoaded())
         frmBilder::unload();
     if (frmStatus *status = frmStatus::loaded())

@@ -19,6 +19,9 @@ class PlaybackEngine;
 class PlaybackWindow;
 class PresetButtons;
 class RecordingSwitch;
+class StationBrowser;
+class StationEditorOpeners;
+class WebServices;
 class StationList;
 class VolumeControl;
 
@@ -52,6 +55,8 @@ public:
     [[nodiscard]] VolumeControl *volume() const { return m_volume.get(); }
     [[nodiscard]] RecordingSwitch &recording() const { return *m_recording; }
     [[nodiscard]] PlaybackWindow &playbackWindow() const { return *m_playbackWindow; }
+    // The catalogue browser, once the load step has attached the list.
+    [[nodiscard]] StationBrowser *browser() const { return m_browser; }
     // True once the audio engine is started (the load step got that far).
     [[nodiscard]] bool engineStarted() const { return m_engineStarted; }
 
@@ -77,6 +82,9 @@ private:
     QPointer<Knob> m_knob2;
     StationList *m_stationList = nullptr;
     PresetButtons *m_presets = nullptr;
+    StationBrowser *m_browser = nullptr;
+    StationEditorOpeners *m_stationEditing = nullptr;
+    WebServices *m_services = nullptr;
     bool m_engineStarted = false;
     bool m_shutDown = false;
 };

@@ -82,22 +82,31 @@ void StationList::clear()
     m_model->clear();
 }
 
-bool StationList::reload()
+ListFill StationList::fillFrom(const QString &query, const QVariantList &params)
 {
     clear();
-    {
-        DatabaseAction action(DatabaseWay::Read);
-        if (!action.open() || !action.openRecordset(reloadQuery()))
-            return false;
-        db::Recordset &rs = action.recordset();
-        if (rs.isEof())
-            return false;
-        StationListFill fill(*m_model);
-        for (; !rs.isEof(); (void)rs.moveNext()) {
-            if (!fill.addRow(rs))
-                return false;
-        }
+    ListFill result;
+    DatabaseAction action(DatabaseWay::Read);
+    if (!action.open() || !action.openRecordset(query, params))
+        return result;
+    result.opened = true;
+    db::Recordset &rs = action.recordset();
+    StationListFill fill(*m_model);
+    for (; !rs.isEof(); ++result.resultRows) {
+        if (!fill.addRow(rs))
+            return result;
+        if (!rs.moveNext())
+            return result;
     }
+    result.complete = true;
+    return result;
+}
+
+bool StationList::reload()
+{
+    const ListFill fill = fillFrom(reloadQuery());
+    if (!fill.opened || fill.resultRows == 0 || !fill.complete)
+        return false;
     if (m_view)
         m_view->header()->resizeSection(StationListModel::NameColumn,
                                         std::max(0, m_view->width() - NameColumnMargin));
@@ -116,11 +125,23 @@ void StationList::selectCurrentStation()
     if (m_model->rowCount() == 0)
         return;
     const int row = m_model->findStation(CurrentStation.nr);
-    if (row < 0)
-        return;
+    if (row >= 0)
+        selectAndShowRow(row);
+}
+
+void StationList::selectAndShowRow(int row)
+{
     selectRow(row);
-    if (m_view)
+    if (m_view && row >= 0 && row < m_model->rowCount())
         m_view->scrollTo(m_model->index(row, StationListModel::NameColumn));
+}
+
+void StationList::unselectFirstRow()
+{
+    if (!m_view || m_model->rowCount() == 0)
+        return;
+    m_view->selectionModel()->select(m_model->index(0, StationListModel::NameColumn),
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 int StationList::selectedRow() const
@@ -155,21 +176,27 @@ int StationList::rowAt(const QPoint &viewportPos) const
 
 bool StationList::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click beside the name column acts on its row: hand the view the
-    // same click inside the name column.
-    if (m_view && watched == m_view->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-            || event->type() == QEvent::MouseButtonDblClick)) {
+    if (!m_view || watched != m_view->viewport())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        Q_EMIT mouseMoved(static_cast<QMouseEvent *>(event)->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+               || event->type() == QEvent::MouseButtonDblClick) {
+        // A click beside the name column acts on its row: hand the view the
+        // same click inside the name column.
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
         if (!m_view->indexAt(pos).isValid() && rowAt(pos) >= 0) {
             const int x = m_view->header()->sectionViewportPosition(StationListModel::NameColumn) + 1;
             const QPointF inside(x, mouse->position().y());
-            QMouseEvent moved(mouse->type(), inside, m_view->viewport()->mapToGlobal(inside), mouse->button(),
-                              mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            QMouseEvent moved(mouse->type(), inside, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                              mouse->modifiers(), mouse->pointingDevice());
             QCoreApplication::sendEvent(m_view->viewport(), &moved);
             return true;
         }
+        // The press has made its row the selected one.
+        if (event->type() == QEvent::MouseButtonRelease)
+            Q_EMIT mouseReleased(mouse->button(), mouse->globalPosition().toPoint());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,6 +15,13 @@
 
 namespace tonvista {
 
+// What a fill of the list from a query found.
+struct ListFill {
+    bool opened = false;     // the query could be read
+    bool complete = false;   // every row of the result was read and taken
+    qsizetype resultRows = 0; // rows of the result read, listed or not
+};
+
 class StationList final : public QObject
 {
     Q_OBJECT
@@ -28,6 +35,10 @@ public:
 
     void clear();
     [[nodiscard]] bool reload();
+    // Empties the list and fills it from a query on liste, read the way to
+    // read; values bind to its "?" in order. A row whose listed fields
+    // cannot be shown ends the fill; the rows before it stay.
+    ListFill fillFrom(const QString &query, const QVariantList &params = {});
     void selectCurrentStation();
     // Sets txtCount to the number of rows followed by " Sender".
     void showCount();
@@ -37,6 +48,16 @@ public:
     [[nodiscard]] int rowAt(const QPoint &viewportPos) const;
     [[nodiscard]] int selectedRow() const;
     void selectRow(int row);
+    // Selects and shows row (0-based).
+    void selectAndShowRow(int row);
+    // Takes the highlight from the first row, where a fresh fill put it.
+    void unselectFirstRow();
+
+Q_SIGNALS:
+    // The mouse moved over the list (a point of its viewport), or a button
+    // went up over it; a click beside the name column counts once.
+    void mouseMoved(const QPoint &viewportPos);
+    void mouseReleased(Qt::MouseButton button, const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

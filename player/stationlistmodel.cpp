@@ -128,6 +128,9 @@ QVariant StationListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
+    // The list's tooltip is the name of the station under the mouse.
+    if (role == Qt::ToolTipRole)
+        return text(index.row(), NameColumn);
     if (role == Qt::DecorationRole && index.column() == NameColumn) {
         const QPixmap picture = m_pictures.picture(m_storage.rows[std::size_t(index.row())].picture);
         return picture.isNull() ? QVariant() : QVariant(picture);

@@ -5,13 +5,13 @@
 //
 // Usage: bench_db [catalogue path to make and keep]
 
+#include "bench/db/benchmedian.h"
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
 #include "player/database.h"
 #include "player/stationlist.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -21,6 +21,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
+using tonvista::bench::medianMs;
 
 namespace {
 
@@ -51,19 +52,6 @@ bool makeCatalogue(const QString &path)
     return database.close();
 }
 
-template<typename F>
-double medianMs(int runs, F &&f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 

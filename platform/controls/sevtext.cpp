@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -467,9 +468,14 @@ bool sevText::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonPress:
-        // A drop-down list opens wherever it is clicked.
+    case QEvent::MouseButtonRelease:
+        // A drop-down list opens wherever it is clicked. It opens as the
+        // button goes up: opened at the press, the list would take the
+        // release outside itself as a click that closes it again.
         if (m_combo && watched == m_combo->lineEdit() && !m_editable) {
-            if (!m_readOnly)
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && !m_readOnly
+                && m_combo->lineEdit()->rect().contains(mouse->position().toPoint()))
                 m_combo->showPopup();
             return true;
         }

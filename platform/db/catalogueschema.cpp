@@ -45,16 +45,35 @@ constexpr Table Tables[] = {
     {u"merkzettel", MerkzettelColumns, false},
 };
 
-// The station list reads its rows in name order: an index in that order
-// that also holds every field the list shows serves it without a sort and
-// without a lookup in the table per row. It leads with whether the row has
-// a name, which the engine itself keeps (no tool can leave it stale): the
-// rows without one come first, as Null and "" sort before every name, and
-// the full list by name starts its walk behind them. nr follows the name,
-// so rows of equal names keep the order of their numbers.
-constexpr char16_t ListIndexStatement[] =
-    u"CREATE INDEX IF NOT EXISTS liste_order ON liste (SenderName > '', SortKey, SenderName, nr,"
-    u" SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung)";
+// The station list reads its rows in the order it shows them, from an index
+// in that order that also holds every field the list shows and the boxes
+// and the search test: no sort, and no lookup in the table per row. Each
+// leads with whether the row has a name, which the engine itself keeps (no
+// tool can leave it stale): rows without one come first, as Null and ""
+// sort before every name, and a list of the named rows starts its walk
+// behind them. In the name order nr follows the name, so rows of equal
+// names keep the order of their numbers, and the searched fields come next,
+// so the search reads less of an entry it passes over. The other three
+// serve the order box.
+constexpr char16_t ListFields[] = u"nr, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung";
+const char16_t *const IndexStatements[] = {
+    u"CREATE INDEX IF NOT EXISTS liste_order ON liste (SenderName > '', SortKey, SenderName, nr, Genre, Ort,"
+    u" beschreibung, SenderUrl, Bitrate, Land, Favorit, bewertung, standard)",
+    u"CREATE INDEX IF NOT EXISTS liste_counter ON liste (SenderName > '', Counter, SenderName, %1)",
+    u"CREATE INDEX IF NOT EXISTS liste_zuletzt ON liste (SenderName > '', zuletzt, SenderName, %1)",
+    u"CREATE INDEX IF NOT EXISTS liste_bewertung ON liste (SenderName > '', bewertung, SenderName, %1)",
+};
+
+bool createIndexes(Database &database)
+{
+    for (const char16_t *statement : IndexStatements) {
+        QString sql = QString::fromUtf16(statement);
+        sql.replace(u"%1"_s, QString::fromUtf16(ListFields));
+        if (!database.execute(sql))
+            return false;
+    }
+    return true;
+}
 
 // The program's writes keep the key. Temporary triggers live in this
 // connection only, so the file holds nothing another tool cannot run.
@@ -262,6 +281,27 @@ qsizetype afterNamedTest(QStringView sql, const QList<Token> &tokens, qsizetype 
     return i + 3;
 }
 
+// Whether the ORDER BY of the statement level that token from is on starts
+// with the station name.
+bool orderedByName(QStringView sql, const QList<Token> &tokens, qsizetype from)
+{
+    int depth = 0;
+    for (qsizetype i = from; i + 1 < tokens.size(); ++i) {
+        if (isSymbol(sql, tokens[i], u'('))
+            ++depth;
+        else if (isSymbol(sql, tokens[i], u')') && --depth < 0)
+            return false;
+        else if (depth == 0 && isWord(sql, tokens[i], u"ORDER") && isWord(sql, tokens[i + 1], u"BY")) {
+            qsizetype end = i + 2;
+            while (end < tokens.size() && !isSymbol(sql, tokens[end], u',') && !isSymbol(sql, tokens[end], u')')
+                   && !isSymbol(sql, tokens[end], u';') && !isWord(sql, tokens[end], u"LIMIT"))
+                ++end;
+            return nameTermDirection(sql, tokens, i + 2, end).has_value();
+        }
+    }
+    return false;
+}
+
 struct Edit {
     qsizetype begin;
     qsizetype end;
@@ -276,7 +316,7 @@ bool createCatalogueTables(Database &database)
         if (!database.execute(u"CREATE TABLE "_s + QString::fromUtf16(table.name) + QString::fromUtf16(table.columns)))
             return false;
     }
-    return database.execute(QString::fromUtf16(ListIndexStatement));
+    return createIndexes(database);
 }
 
 bool createCatalogueFile(const QString &path, QString *error)
@@ -315,7 +355,7 @@ bool upgrade(Database &database)
     bool ok = true;
     for (const Table &table : Tables)
         ok = ok && rebuildTable(database, table);
-    ok = ok && database.execute(QString::fromUtf16(ListIndexStatement))
+    ok = ok && createIndexes(database)
          && database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"_s) && database.execute(u"COMMIT"_s);
     if (!ok)
         (void)database.execute(u"ROLLBACK"_s);
@@ -327,8 +367,13 @@ void keepSortKeys(Database &database)
 {
     for (const char16_t *statement : KeyTriggerStatements)
         (void)database.execute(QString::fromUtf16(statement));
-    // A no-op, without a write, once the file has it.
-    (void)database.execute(QString::fromUtf16(ListIndexStatement));
+    // No-ops, without a write, once the file has them.
+    (void)createIndexes(database);
+}
+
+void leaveUpdatedNamesToTheWriter(Database &database)
+{
+    (void)database.execute(u"DROP TRIGGER IF EXISTS temp.tonvista_key_update"_s);
 }
 
 qint64 refreshSortKeys(Database &database)
@@ -347,14 +392,17 @@ QString translateQuery(const QString &sql)
     const qsizetype n = tokens.size();
     QList<Edit> edits;
 
-    // "sendername <> ''" holds where the index's leading expression is 1:
-    // the walk starts at the first listed row and runs to the end without
-    // a test per row (an upper bound, as "= 1" sets, would cost one).
+    // "sendername <> ''" holds where the indexes' leading expression is 1.
+    // Ordered by name, the walk starts at the first listed row and runs to
+    // the end without a test per row; ordered otherwise, the expression must
+    // be fixed for the next column to give the order.
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype after = afterNamedTest(sql, tokens, i);
         if (after < 0)
             continue;
-        edits.append({tokens[i].begin, tokens[after - 1].end, u"(SenderName > '') >= 1"_s});
+        const bool byName = orderedByName(sql, tokens, after);
+        edits.append({tokens[i].begin, tokens[after - 1].end,
+                      byName ? u"(SenderName > '') >= 1"_s : u"(SenderName > '') = 1"_s});
         i = after - 1;
     }
 

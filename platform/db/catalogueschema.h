@@ -18,7 +18,7 @@ namespace tonvista::db {
 
 class Database;
 
-// The key column of liste and the index that orders the station list.
+// The key column of liste.
 inline constexpr char16_t SortKeyColumn[] = u"SortKey";
 
 // Creates the tables liste, einstellungen and merkzettel in an open,
@@ -45,14 +45,19 @@ bool upgrade(Database &database);
 // program's writes), and gives the file the list's index when it lacks it.
 void keepSortKeys(Database &database);
 
+// For a writer that stores each name's key in the statement that stores the
+// name (RowUpdate): the connection stops keying updated names itself, which
+// costs as much as the row write, until keepSortKeys() again.
+void leaveUpdatedNamesToTheWriter(Database &database);
+
 // Writes the key of every row whose key does not belong to its name, such
 // as rows another tool stored. -1 on failure, else the rows re-keyed.
 [[nodiscard]] qint64 refreshSortKeys(Database &database);
 
-// The program's queries as the index reads them: "ORDER BY sendername" (ASC
-// or DESC, bare or quoted, also as liste.sendername) becomes the order of
-// the index, and "sendername <> ''" the test the index leads with (the
-// same rows). Everything else stays as written.
+// The program's queries as the indexes read them: "ORDER BY sendername"
+// (ASC or DESC, bare or quoted, also as liste.sendername) becomes the order
+// of the name index, and "sendername <> ''" the test the indexes lead with
+// (the same rows). Everything else stays as written.
 [[nodiscard]] QString translateQuery(const QString &sql);
 
 } // namespace catalogue_form

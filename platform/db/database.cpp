@@ -146,13 +146,53 @@ QString quoteIdentifier(const QString &name)
     return u'"' + quoted + u'"';
 }
 
+void deletePattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The compiled pattern of argument 0, read at its first call and kept with
+// the statement while it stays the same. nullptr with the result set when
+// it is Null or no pattern; owned holds a pattern read in this call.
+const LikePattern *patternOf(sqlite3_context *context, sqlite3_value *value, char32_t escape,
+                             std::unique_ptr<LikePattern> &owned)
+{
+    if (!escape) {
+        if (const auto *kept = static_cast<const LikePattern *>(sqlite3_get_auxdata(context, 0)))
+            return kept;
+    }
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return nullptr;
+    }
+    auto read = LikePattern::compile(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value), escape);
+    if (!read) {
+        sqlite3_result_error(context, "invalid LIKE pattern", -1);
+        return nullptr;
+    }
+    owned = std::make_unique<LikePattern>(std::move(*read));
+    return owned.get();
+}
+
+// Hands a pattern read in this call to the statement, as its last step:
+// the engine may drop it at once.
+void keepPattern(sqlite3_context *context, std::unique_ptr<LikePattern> &owned)
+{
+    if (owned)
+        sqlite3_set_auxdata(context, 0, owned.release(), deletePattern);
+}
+
+bool textMatches(const LikePattern &pattern, sqlite3_value *value)
+{
+    return sqlite3_value_type(value) != SQLITE_NULL
+           && pattern.matches(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     // like(pattern, text [, escape]): the order in which SQLite calls it.
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
+    // A pattern that is no pattern fails the statement.
     char32_t escape = 0;
     if (argc == 3) {
         const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])),
@@ -164,11 +204,35 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         }
         escape = ucs.front();
     }
-    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int patternSize = sqlite3_value_bytes(argv[0]);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    const int textSize = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(context, likeMatchUtf8(pattern, patternSize, text, textSize, escape) ? 1 : 0);
+    std::unique_ptr<LikePattern> owned;
+    const LikePattern *pattern = patternOf(context, argv[0], escape, owned);
+    if (!pattern)
+        return;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int(context, textMatches(*pattern, argv[1]) ? 1 : 0);
+    if (!escape)
+        keepPattern(context, owned);
+}
+
+// like_any(pattern, text, ...): 1 when one of the texts is LIKE the pattern,
+// as "text LIKE pattern OR ..." would be for a WHERE, in one call per row.
+void likeAnyFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc < 1) {
+        sqlite3_result_error(context, "like_any needs a pattern", -1);
+        return;
+    }
+    std::unique_ptr<LikePattern> owned;
+    const LikePattern *pattern = patternOf(context, argv[0], 0, owned);
+    if (!pattern)
+        return;
+    bool any = false;
+    for (int i = 1; i < argc && !any; ++i)
+        any = textMatches(*pattern, argv[i]);
+    sqlite3_result_int(context, any ? 1 : 0);
+    keepPattern(context, owned);
 }
 
 void germanKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -245,6 +309,15 @@ struct Database::Private {
     qint64 changedRows = 0;
     QString error;
     std::vector<Recordset *> recordsets;
+    std::vector<RowUpdate *> rowUpdates;
+
+    void closeDependents()
+    {
+        while (!recordsets.empty())
+            recordsets.back()->close();
+        while (!rowUpdates.empty())
+            rowUpdates.back()->close();
+    }
 
     bool prepare(const QString &sql, const QVariantList &params, StatementHandle *out)
     {
@@ -335,6 +408,8 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeAnyFunction, nullptr,
+                            nullptr);
     sqlite3_create_function(db, "german_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, germanKeyFunction,
                             nullptr, nullptr);
     // Files of older builds name it in their schema.
@@ -414,8 +489,7 @@ bool Database::createFile(const QString &path, QString *error)
 
 bool Database::closeAsSingleFile()
 {
-    while (!d->recordsets.empty())
-        d->recordsets.back()->close();
+    d->closeDependents();
     if (!d->connection || !d->writable) {
         d->error = u"database is not open for writing"_s;
         return false;
@@ -474,8 +548,7 @@ bool Database::close()
 {
     // Recordsets die with their database, as the program closes them first
     // anyway; this keeps a forgotten one from outliving the connection.
-    while (!d->recordsets.empty())
-        d->recordsets.back()->close();
+    d->closeDependents();
     if (!d->connection)
         return true;
     // A statement still pending in the connection would keep it open.
@@ -943,6 +1016,131 @@ void Recordset::close()
 }
 
 QString Recordset::lastError() const
+{
+    return d->error;
+}
+
+// ---------------------------------------------------------------- RowUpdate
+
+struct RowUpdate::Private {
+    Database *database = nullptr;
+    RowUpdate *owner = nullptr;
+    StatementHandle statement;
+    int fieldCount = 0;
+    bool keyed = false; // writes the key of the name itself
+    QString error;
+};
+
+RowUpdate::RowUpdate()
+    : d(std::make_unique<Private>())
+{
+    d->owner = this;
+}
+
+RowUpdate::~RowUpdate()
+{
+    close();
+}
+
+bool RowUpdate::prepare(Database &database, const QString &table, const QString &keyField, const QStringList &fields)
+{
+    close();
+    d->error.clear();
+    if (fields.isEmpty()) {
+        d->error = u"no fields to set"_s;
+        return false;
+    }
+    QStringList sets;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        sets.append(quoteIdentifier(fields.at(i)) + u" = ?"_s + QString::number(i + 1));
+    // A name written here gets its key in the same statement, so the key
+    // trigger finds nothing left to do.
+    const auto named = std::find_if(fields.cbegin(), fields.cend(), [](const QString &field) {
+        return field.compare(u"SenderName"_s, Qt::CaseInsensitive) == 0;
+    });
+    const qsizetype name = named == fields.cend() ? -1 : qsizetype(named - fields.cbegin());
+    const bool keyed = database.d->sortKey && table.compare(u"liste"_s, Qt::CaseInsensitive) == 0 && name >= 0;
+    if (keyed)
+        sets.append(u"SortKey = german_key(?"_s + QString::number(name + 1) + u')');
+    // A row that holds these values already is not written again.
+    QStringList same;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        same.append(quoteIdentifier(fields.at(i)) + u" IS ?"_s + QString::number(i + 1) + u" COLLATE BINARY"_s);
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?%4 AND NOT (%5)"_s
+                            .arg(quoteIdentifier(table), sets.join(u", "_s), quoteIdentifier(keyField))
+                            .arg(fields.size() + 1)
+                            .arg(same.join(u" AND "_s));
+    // Prepared without values; run() binds them.
+    QVariantList unbound;
+    for (qsizetype i = 0; i <= fields.size(); ++i)
+        unbound.append(QVariant());
+    StatementHandle statement;
+    if (!database.d->prepare(sql, unbound, &statement)) {
+        d->error = database.d->error;
+        return false;
+    }
+    d->statement = std::move(statement);
+    d->fieldCount = int(fields.size());
+    d->database = &database;
+    d->keyed = keyed;
+    database.d->rowUpdates.push_back(this);
+    if (keyed)
+        catalogue_form::leaveUpdatedNamesToTheWriter(database);
+    return true;
+}
+
+bool RowUpdate::isPrepared() const
+{
+    return d->database != nullptr;
+}
+
+qint64 RowUpdate::run(const QVariant &key, const QVariantList &values)
+{
+    if (!d->database) {
+        d->error = u"the update is not prepared"_s;
+        return -1;
+    }
+    if (values.size() != d->fieldCount) {
+        d->error = u"the update takes %1 values, %2 given"_s.arg(d->fieldCount).arg(values.size());
+        return -1;
+    }
+    sqlite3_stmt *st = d->statement.get();
+    sqlite3 *connection = d->database->d->connection.get();
+    sqlite3_reset(st);
+    for (int i = 0; i < d->fieldCount; ++i) {
+        if (bindValue(st, i + 1, values.at(i)) != SQLITE_OK) {
+            d->error = sqliteError(connection);
+            return -1;
+        }
+    }
+    if (bindValue(st, d->fieldCount + 1, key) != SQLITE_OK) {
+        d->error = sqliteError(connection);
+        return -1;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        d->error = sqliteError(connection);
+        return -1;
+    }
+    return sqlite3_changes64(connection);
+}
+
+void RowUpdate::close()
+{
+    d->statement.reset();
+    d->fieldCount = 0;
+    if (!d->database)
+        return;
+    auto &list = d->database->d->rowUpdates;
+    list.erase(std::remove(list.begin(), list.end(), d->owner), list.end());
+    if (d->keyed)
+        catalogue_form::keepSortKeys(*d->database);
+    d->keyed = false;
+    d->database = nullptr;
+}
+
+QString RowUpdate::lastError() const
 {
     return d->error;
 }

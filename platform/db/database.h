@@ -6,6 +6,7 @@
 // by name, close. Every operation reports whether it worked.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
@@ -32,6 +33,7 @@ enum class RecordsetKind {
 };
 
 class Recordset;
+class RowUpdate;
 
 class Database final
 {
@@ -46,7 +48,10 @@ public:
 
     // Opens an existing file. On a writable open every statement and every
     // stored row is committed at once; a catalogue of an older build is
-    // brought to the present form first (catalogueschema.h).
+    // brought to the present form first (catalogueschema.h). Statements
+    // know the program's LIKE (LikePattern, textcompare.h), which fails the
+    // statement for a text that is no pattern; like_any(pattern, text, ...),
+    // true when one of the texts is LIKE the pattern; and german_key(text).
     [[nodiscard]] bool open(const QString &path, Sharing sharing, Access access);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isWritable() const;
@@ -71,6 +76,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class RowUpdate;
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -122,6 +128,34 @@ public:
     [[nodiscard]] bool update();
     void cancelUpdate();
 
+    void close();
+
+    [[nodiscard]] QString lastError() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// One change stored in row after row: the fields named at prepare() get
+// new values in the row whose key field holds a given value. Prepared once
+// for work that repeats one change many times (the catalogue update); it
+// closes with its database.
+class RowUpdate final
+{
+public:
+    RowUpdate();
+    ~RowUpdate();
+    RowUpdate(const RowUpdate &) = delete;
+    RowUpdate &operator=(const RowUpdate &) = delete;
+
+    [[nodiscard]] bool prepare(Database &database, const QString &table, const QString &keyField,
+                               const QStringList &fields);
+    [[nodiscard]] bool isPrepared() const;
+    // The values in the order of the fields. The number of rows changed (0:
+    // no row has that key, or it holds these values already), or -1 on
+    // failure.
+    [[nodiscard]] qint64 run(const QVariant &key, const QVariantList &values);
     void close();
 
     [[nodiscard]] QString lastError() const;

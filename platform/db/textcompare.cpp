@@ -7,60 +7,33 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tonvista::db {
 namespace {
 
-// One matcher for both the byte path and the code point path: the classic
-// backtracking to the last star, linear for patterns with one star.
-template<typename Char, typename Fold>
-bool wildcardMatch(const Char *p, std::size_t pn, const Char *t, std::size_t tn, Char escape, Fold fold)
-{
-    std::size_t pi = 0;
-    std::size_t ti = 0;
-    std::size_t starP = std::size_t(-1);
-    std::size_t starT = 0;
-    while (ti < tn) {
-        if (pi < pn) {
-            const Char pc = p[pi];
-            if (escape && pc == escape && pi + 1 < pn) {
-                if (fold(p[pi + 1]) == fold(t[ti])) {
-                    pi += 2;
-                    ++ti;
-                    continue;
-                }
-            } else if (pc == Char('*')) {
-                starP = pi++;
-                starT = ti;
-                continue;
-            } else if (pc == Char('?') || fold(pc) == fold(t[ti])) {
-                ++pi;
-                ++ti;
-                continue;
-            }
-        }
-        if (starP == std::size_t(-1))
-            return false;
-        pi = starP + 1;
-        ti = ++starT;
-    }
-    while (pi < pn && p[pi] == Char('*'))
-        ++pi;
-    return pi == pn;
-}
-
-char32_t foldCodePoint(char32_t c)
-{
-    return QChar::toCaseFolded(c);
-}
-
 unsigned char foldAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
+
+// Latin letters cover nearly every name; their folds are looked up.
+const std::array<char32_t, 0x250> FoldTable = [] {
+    std::array<char32_t, 0x250> t{};
+    for (char32_t i = 0; i < t.size(); ++i)
+        t[i] = QChar::toCaseFolded(i);
+    return t;
+}();
+
+char32_t foldCodePoint(char32_t c)
+{
+    return c < FoldTable.size() ? FoldTable[c] : QChar::toCaseFolded(c);
+}
+
 
 bool isAscii(const char *s, int n)
 {
@@ -83,6 +56,23 @@ char32_t nextCodePoint(const unsigned char *&s, const unsigned char *end)
         c = (c << 6) | (*s++ & 0x3F);
     }
     return c;
+}
+
+// One code point of UTF-8, the plain ASCII byte without a call.
+inline char32_t readCodePoint(const unsigned char *&s, const unsigned char *end)
+{
+    return *s < 0x80 ? char32_t(*s++) : nextCodePoint(s, end);
+}
+
+// The same, folded.
+inline char32_t readFolded(const unsigned char *&s, const unsigned char *end)
+{
+    const unsigned char b = *s;
+    if (b < 0x80) {
+        ++s;
+        return foldAscii(b);
+    }
+    return foldCodePoint(nextCodePoint(s, end));
 }
 
 // The primary key of a character: folded to lower case, then its base
@@ -206,14 +196,6 @@ std::string germanSortKey(QStringView text)
     return key;
 }
 
-bool likeMatch(QStringView pattern, QStringView text, char32_t escape)
-{
-    const QList<uint> p = pattern.toUcs4();
-    const QList<uint> t = text.toUcs4();
-    return wildcardMatch<uint>(p.constData(), p.size(), t.constData(), t.size(), escape,
-                               [](uint c) { return foldCodePoint(c); });
-}
-
 int germanCompare(QStringView a, QStringView b)
 {
     const QByteArray ua = a.toUtf8();
@@ -221,15 +203,191 @@ int germanCompare(QStringView a, QStringView b)
     return germanCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
 }
 
-bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int textSize, char32_t escape)
+std::optional<LikePattern> LikePattern::compile(const char *utf8, int size, char32_t escape)
 {
-    if (isAscii(pattern, patternSize) && isAscii(text, textSize) && escape < 0x80) {
-        const auto *p = reinterpret_cast<const unsigned char *>(pattern);
-        const auto *t = reinterpret_cast<const unsigned char *>(text);
-        return wildcardMatch<unsigned char>(p, std::size_t(patternSize), t, std::size_t(textSize),
-                                            static_cast<unsigned char>(escape), foldAscii);
+    LikePattern pattern;
+    const auto *s = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = s + size;
+    while (s < end) {
+        const char32_t c = nextCodePoint(s, end);
+        if (escape && c == escape && s < end) {
+            pattern.m_tokens.push_back({Token::Literal, foldCodePoint(nextCodePoint(s, end)), 0});
+        } else if (c == U'*') {
+            // Stars in a row are one star.
+            if (pattern.m_tokens.empty() || pattern.m_tokens.back().kind != Token::Star)
+                pattern.m_tokens.push_back({Token::Star, 0, 0});
+        } else if (c == U'?') {
+            pattern.m_tokens.push_back({Token::AnyOne, 0, 0});
+        } else if (c == U'#') {
+            pattern.m_tokens.push_back({Token::Digit, 0, 0});
+        } else if (c == U'[') {
+            if (!pattern.readClass(s, end))
+                return std::nullopt;
+        } else {
+            pattern.m_tokens.push_back({Token::Literal, foldCodePoint(c), 0});
+        }
     }
-    return likeMatch(QString::fromUtf8(pattern, patternSize), QString::fromUtf8(text, textSize), escape);
+    const auto &tokens = pattern.m_tokens;
+    const bool aroundText = tokens.size() >= 3 && tokens.front().kind == Token::Star && tokens.back().kind == Token::Star
+                            && std::all_of(tokens.begin() + 1, tokens.end() - 1,
+                                           [](const Token &t) { return t.kind == Token::Literal; });
+    if (aroundText) {
+        for (auto it = tokens.begin() + 1; it != tokens.end() - 1; ++it)
+            pattern.m_needle.push_back(it->c);
+    }
+    return pattern;
+}
+
+std::optional<LikePattern> LikePattern::compile(QStringView pattern, char32_t escape)
+{
+    const QByteArray utf8 = pattern.toUtf8();
+    return compile(utf8.constData(), int(utf8.size()), escape);
+}
+
+bool LikePattern::readClass(const unsigned char *&s, const unsigned char *end)
+{
+    CharClass cls;
+    if (s < end && *s == '!') {
+        cls.negated = true;
+        ++s;
+    }
+    std::vector<char32_t> chars;
+    bool closed = false;
+    while (s < end) {
+        const char32_t c = nextCodePoint(s, end);
+        if (c == U']') {
+            closed = true;
+            break;
+        }
+        chars.push_back(c);
+    }
+    if (!closed)
+        return false;
+    if (chars.empty() && !cls.negated)
+        return true; // "[]" stands for the empty text
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        // A "-" between two characters makes a range; first or last it is itself.
+        if (i + 2 < chars.size() && chars[i + 1] == U'-') {
+            const char32_t lo = primaryOf(chars[i]).c[0];
+            const char32_t hi = primaryOf(chars[i + 2]).c[0];
+            if (hi < lo)
+                return false; // a range must ascend
+            cls.items.push_back({lo, hi, true});
+            i += 2;
+        } else {
+            cls.items.push_back({foldCodePoint(chars[i]), 0, false});
+        }
+    }
+    m_tokens.push_back({Token::Class, 0, int(m_classes.size())});
+    m_classes.push_back(std::move(cls));
+    return true;
+}
+
+bool LikePattern::matchesOne(const Token &token, char32_t c) const
+{
+    switch (token.kind) {
+    case Token::Literal:
+        return foldCodePoint(c) == token.c;
+    case Token::AnyOne:
+        return true;
+    case Token::Digit:
+        return c >= U'0' && c <= U'9';
+    case Token::Class: {
+        const CharClass &cls = m_classes[std::size_t(token.cls)];
+        const char32_t folded = foldCodePoint(c);
+        const char32_t base = primaryOf(c).c[0];
+        bool in = false;
+        for (const ClassItem &item : cls.items) {
+            if (item.range ? (base >= item.lo && base <= item.hi) : folded == item.lo) {
+                in = true;
+                break;
+            }
+        }
+        return in != cls.negated;
+    }
+    case Token::Star:
+        break;
+    }
+    return false;
+}
+
+bool LikePattern::needleFollows(const unsigned char *u, const unsigned char *end) const
+{
+    for (std::size_t i = 1; i < m_needle.size(); ++i) {
+        if (u >= end || readFolded(u, end) != m_needle[i])
+            return false;
+    }
+    return true;
+}
+
+bool LikePattern::containsNeedle(const unsigned char *t, const unsigned char *end) const
+{
+    const char32_t first = m_needle.front();
+    // The bytes of the first character in both cases, when it is ASCII:
+    // other ASCII bytes pass without decoding or folding.
+    const auto lower = static_cast<unsigned char>(first < 0x80 ? first : 0);
+    const auto upper = static_cast<unsigned char>(lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower);
+    while (t < end) {
+        const unsigned char b = *t;
+        if (b < 0x80) {
+            ++t;
+            if ((b == lower || b == upper) && lower && needleFollows(t, end))
+                return true;
+            continue;
+        }
+        if (foldCodePoint(nextCodePoint(t, end)) == first && needleFollows(t, end))
+            return true;
+    }
+    return false;
+}
+
+bool LikePattern::matches(const char *utf8, int size) const
+{
+    const auto *t = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = t + size;
+    // The search's own pattern, any text around a text, is a plain search.
+    if (!m_needle.empty())
+        return containsNeedle(t, end);
+    // The classic walk that goes back to the last star: every other token
+    // takes exactly one character.
+    const std::size_t n = m_tokens.size();
+    std::size_t pi = 0;
+    std::size_t starP = std::size_t(-1);
+    const unsigned char *starT = nullptr;
+    while (t < end) {
+        if (pi < n && m_tokens[pi].kind == Token::Star) {
+            starP = pi++;
+            starT = t;
+            continue;
+        }
+        const unsigned char *next = t;
+        const char32_t c = readCodePoint(next, end);
+        if (pi < n && matchesOne(m_tokens[pi], c)) {
+            ++pi;
+            t = next;
+            continue;
+        }
+        if (starP == std::size_t(-1))
+            return false;
+        pi = starP + 1;
+        (void)nextCodePoint(starT, end);
+        t = starT;
+    }
+    while (pi < n && m_tokens[pi].kind == Token::Star)
+        ++pi;
+    return pi == n;
+}
+
+bool LikePattern::matches(QStringView text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    return matches(utf8.constData(), int(utf8.size()));
+}
+
+bool likeMatch(QStringView pattern, QStringView text, char32_t escape)
+{
+    const auto compiled = LikePattern::compile(pattern, escape);
+    return compiled && compiled->matches(text);
 }
 
 int germanCompareUtf8(const char *a, int aSize, const char *b, int bSize)

@@ -5,13 +5,56 @@
 
 #include <QStringView>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tonvista::db {
 
-// "*" stands for any text, "?" for one character; every other character
-// matches itself without regard to case, umlauts included. A character
-// after escape (when given) is taken literally.
+// A LIKE pattern of the program's queries, read once: "*" stands for any
+// text, "?" for one character, "#" for one digit, "[...]" for one character
+// of a list ("[!...]" for one that is not in it; "a-z" is a range of base
+// letters, so it takes "Ä"; "-" first or last is itself; "[]" stands for
+// nothing). Every other character matches itself without regard to case,
+// umlauts included. A character after escape (when given) is taken as it
+// is. An unclosed "[" or a descending range is no pattern.
+class LikePattern final
+{
+public:
+    [[nodiscard]] static std::optional<LikePattern> compile(const char *utf8, int size, char32_t escape = 0);
+    [[nodiscard]] static std::optional<LikePattern> compile(QStringView pattern, char32_t escape = 0);
+
+    [[nodiscard]] bool matches(const char *utf8, int size) const;
+    [[nodiscard]] bool matches(QStringView text) const;
+
+private:
+    struct Token {
+        enum Kind : unsigned char { Literal, AnyOne, Digit, Star, Class } kind;
+        char32_t c; // a literal, folded
+        int cls;    // index into m_classes
+    };
+    struct ClassItem {
+        char32_t lo; // a folded character, or the base letters of a range
+        char32_t hi;
+        bool range;
+    };
+    struct CharClass {
+        std::vector<ClassItem> items;
+        bool negated = false;
+    };
+
+    LikePattern() = default;
+    bool readClass(const unsigned char *&s, const unsigned char *end);
+    [[nodiscard]] bool matchesOne(const Token &token, char32_t c) const;
+    [[nodiscard]] bool containsNeedle(const unsigned char *t, const unsigned char *end) const;
+    [[nodiscard]] bool needleFollows(const unsigned char *u, const unsigned char *end) const;
+
+    std::vector<Token> m_tokens;
+    std::vector<CharClass> m_classes;
+    std::vector<char32_t> m_needle; // the text of "*text*", folded
+};
+
+// LikePattern in one call; false for a text that is no pattern.
 [[nodiscard]] bool likeMatch(QStringView pattern, QStringView text, char32_t escape = 0);
 
 // Order as a German reader expects: case is ignored and umlauts sort with
@@ -27,9 +70,7 @@ namespace tonvista::db {
 [[nodiscard]] std::string germanSortKey(QStringView text);
 void appendGermanSortKeyUtf8(const char *text, int size, std::string &out);
 
-// The same rules on UTF-8, as the database calls them.
-[[nodiscard]] bool likeMatchUtf8(const char *pattern, int patternSize, const char *text, int textSize,
-                                 char32_t escape = 0);
+// germanCompare on UTF-8, as the database calls it.
 [[nodiscard]] int germanCompareUtf8(const char *a, int aSize, const char *b, int bSize);
 
 } // namespace tonvista::db

@@ -199,6 +199,19 @@ bool isWebAddress(const QString &address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+bool speaksHttps()
+{
+    initCurlOnce();
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    if (!info || !(info->features & CURL_VERSION_SSL) || !info->protocols)
+        return false;
+    for (const char *const *protocol = info->protocols; *protocol; ++protocol) {
+        if (qstrcmp(*protocol, "https") == 0)
+            return true;
+    }
+    return false;
+}
+
 QByteArray getAnyStatus(const QString &address, const Limits &limits)
 {
     return transfer(address, Way::AnyStatus, limits).body;

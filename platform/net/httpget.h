@@ -71,4 +71,7 @@ struct Answer
 // True for an absolute http or https address with a host.
 [[nodiscard]] bool isWebAddress(const QString &address);
 
+// True when the network library in use can fetch https addresses.
+[[nodiscard]] bool speaksHttps();
+
 } // namespace tonvista::net

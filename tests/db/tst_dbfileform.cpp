@@ -61,7 +61,7 @@ QStringList rowsOf(const QString &path, const QString &sql)
 {
     db::Database database;
     db::Recordset rs;
-    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly)
+    if (!database.open(path, db::Sharing::Shared, db::Access::ReadOnly)
         || !rs.open(database, sql, db::RecordsetKind::Snapshot))
         return {u"<error> "_s + database.lastError() + rs.lastError()};
     QStringList rows;
@@ -206,7 +206,8 @@ private Q_SLOTS:
         SHELL(m_path, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%';"
                       u" SELECT nr FROM liste ORDER BY SenderName"_s,
               u"ok\n0\n8001\n13\n7\n12\n-3"_s);
-        QCOMPARE(rowsOf(m_path, u"SELECT name FROM sqlite_schema WHERE type = 'index'"_s), QStringList{u"liste_order"_s});
+        QCOMPARE(rowsOf(m_path, u"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"_s),
+                 (QStringList{u"liste_bewertung"_s, u"liste_counter"_s, u"liste_order"_s, u"liste_zuletzt"_s}));
 
         // Later writes find the present form and keep it.
         QVERIFY(writeStationFields(12, {{u"SenderName"_s, u"Zebra"_s}}));

@@ -252,6 +252,21 @@ private Q_SLOTS:
         QTest::newRow("trailing stars") << u"ab**"_s << u"ab"_s << true;
         QTest::newRow("empty text") << u"*"_s << u""_s << true;
         QTest::newRow("empty pattern") << u""_s << u"x"_s << false;
+        QTest::newRow("digit") << u"Top #0"_s << u"Top 40"_s << true;
+        QTest::newRow("digit is no letter") << u"Top #0"_s << u"Top X0"_s << false;
+        QTest::newRow("list") << u"B[aeu]rn"_s << u"Bern"_s << true;
+        QTest::newRow("list is one character") << u"B[aeu]rn"_s << u"Baern"_s << false;
+        QTest::newRow("list without regard to case") << u"[R]adio"_s << u"radio"_s << true;
+        QTest::newRow("negated list") << u"B[!ae]rn"_s << u"Born"_s << true;
+        QTest::newRow("negated list refuses") << u"B[!ae]rn"_s << u"Bern"_s << false;
+        QTest::newRow("range") << u"[a-c]*"_s << u"Bayern"_s << true;
+        QTest::newRow("range by base letter") << u"[a-c]rger"_s << u"Ärger"_s << true;
+        QTest::newRow("outside the range") << u"[a-c]*"_s << u"Donau"_s << false;
+        QTest::newRow("hyphen first is itself") << u"a[-x]b"_s << u"a-b"_s << true;
+        QTest::newRow("star in a list is itself") << u"5[*]"_s << u"5*"_s << true;
+        QTest::newRow("star in a list is no wildcard") << u"5[*]"_s << u"55"_s << false;
+        QTest::newRow("empty list is nothing") << u"ab[]c"_s << u"abc"_s << true;
+        QTest::newRow("umlaut is no base letter alone") << u"ärger"_s << u"arger"_s << false;
     }
 
     void likeMatches()
@@ -265,6 +280,28 @@ private Q_SLOTS:
         QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
         QVERIFY(db.execute(u"UPDATE liste SET SenderName = ? WHERE nr = 1"_s, {text}));
         QCOMPARE(names(db, u"SELECT * FROM liste WHERE sendername LIKE ?"_s, {pattern}).contains(text), matches);
+    }
+
+    void unreadablePatternFailsTheQuery_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("unclosed list") << u"*[ab*"_s;
+        QTest::newRow("descending range") << u"[z-a]"_s;
+    }
+
+    void unreadablePatternFailsTheQuery()
+    {
+        QFETCH(QString, pattern);
+        QVERIFY(!LikePattern::compile(pattern));
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::ReadOnly));
+        Recordset rs;
+        QVERIFY(!rs.open(db, u"SELECT * FROM liste WHERE nr > 0 AND genre LIKE ?"_s, RecordsetKind::Snapshot,
+                         {pattern}));
+        QVERIFY2(rs.lastError().contains(u"invalid LIKE pattern"_s), qPrintable(rs.lastError()));
+        // The connection goes on working.
+        QCOMPARE(names(db, u"SELECT * FROM liste WHERE sendername LIKE ? ORDER BY nr"_s, {u"*A*"_s}),
+                 (QStringList{u"Alpha"_s, u"beta"_s}));
     }
 
     void germanOrder()

@@ -150,9 +150,13 @@ private Q_SLOTS:
         DatabaseAction update(DatabaseWay::Write);
         QVERIFY(update.open());
         QVERIFY(update.openRecordset(QString::fromUtf16(StationRowQuery), {1}));
+        // The current station stays as it was, not the defaults.
         setAllFieldsToNonDefaults();
         ReadStationRecord(2);
-        verifyDefaultsKeeping(99);
+        QCOMPARE(CurrentStation.nr, qint16(99));
+        QCOMPARE(CurrentStation.SenderName, u"x"_s);
+        QCOMPARE(CurrentStation.Favorit, true);
+        QCOMPARE(CurrentStation.Absenkung, 9.0f);
         QVERIFY(!writeStationFields(2, {{u"Favorit"_s, true}}));
         DatabaseAction other(DatabaseWay::Read);
         QVERIFY(!other.open());

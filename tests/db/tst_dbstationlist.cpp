@@ -264,7 +264,7 @@ private Q_SLOTS:
         const QString path = qEnvironmentVariable("TONVISTA_BIN_DIR") + u"/listdefault.tvl"_s;
         QVERIFY2(QFile::exists(path), qPrintable(path));
         db::Database db;
-        QVERIFY(db.open(path, db::Sharing::Exclusive, db::Access::ReadOnly));
+        QVERIFY(db.open(path, db::Sharing::Shared, db::Access::ReadOnly));
         db::Recordset rs;
         QVERIFY(rs.open(db, u"SELECT * FROM einstellungen"_s, db::RecordsetKind::Snapshot));
         QCOMPARE(rs.value(u"Revision")->toString(), u"0"_s);

@@ -564,6 +564,63 @@ QImage stationPicture()
     return i;
 }
 
+// The station editor's and add-station dialog's small buttons: a picture
+// check and a stream test.
+QImage checkPicture()
+{
+    QImage i = canvas(14, 14);
+    QPainter p(&i);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 230, 120), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(2.5, 7.5), QPointF(5.5, 11), QPointF(11.5, 3)}));
+    return i;
+}
+
+QImage testPicture()
+{
+    QImage i = canvas(14, 14);
+    QPainter p(&i);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Glyph);
+    p.drawPolygon(QPolygonF({QPointF(1.5, 5), QPointF(4, 5), QPointF(7.5, 2), QPointF(7.5, 12),
+                             QPointF(4, 9), QPointF(1.5, 9)}));
+    p.setPen(QPen(Glyph, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(5, 3.5, 6, 7), -50 * 16, 100 * 16);
+    p.drawArc(QRectF(4, 1.5, 9, 11), -50 * 16, 100 * 16);
+    return i;
+}
+
+// The editor's rights: a closed lock for a catalogue station, an open one
+// for an own station.
+QImage lockPicture(bool open)
+{
+    QImage i = canvas(48, 48);
+    QPainter p(&i);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Glyph, 4, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF shackle(14, 6, 20, 24);
+    if (open)
+        p.drawArc(shackle.translated(9, -3), 0, 180 * 16);
+    else
+        p.drawArc(shackle, 0, 180 * 16);
+    p.drawLine(QPointF(open ? 43 : 34, open ? 15 : 18), QPointF(open ? 43 : 34, open ? 20 : 24));
+    if (!open)
+        p.drawLine(QPointF(14, 18), QPointF(14, 24));
+    QLinearGradient g(QPointF(0, 22), QPointF(0, 44));
+    g.setColorAt(0.0, open ? QColor(120, 230, 120) : QColor(240, 200, 80));
+    g.setColorAt(1.0, open ? QColor(40, 120, 40) : QColor(150, 100, 20));
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(8.5, 22.5, 31, 21), 3, 3);
+    p.setBrush(QColor(50, 50, 50));
+    p.drawEllipse(QPointF(24, 31), 3, 3);
+    p.drawRect(QRectF(23, 32, 2, 6));
+    return i;
+}
+
 // The list's rating pictures: k - 1 red stars of five, the others grey.
 QImage ratingPicture(int red)
 {
@@ -617,6 +674,10 @@ int main(int argc, char **argv)
     ok = save(arrowPicture(true), out, u"arrow_up.png"_s) && ok;
     ok = save(arrowPicture(false), out, u"arrow_down.png"_s) && ok;
     ok = save(stationPicture(), out, u"station.png"_s) && ok;
+    ok = save(checkPicture(), out, u"check.png"_s) && ok;
+    ok = save(testPicture(), out, u"test.png"_s) && ok;
+    ok = save(lockPicture(false), out, u"user.png"_s) && ok;
+    ok = save(lockPicture(true), out, u"admin.png"_s) && ok;
     for (int k = 1; k <= 6; ++k)
         ok = save(ratingPicture(k - 1), out, u"rating%1.png"_s.arg(k)) && ok;
     return ok ? 0 : 1;

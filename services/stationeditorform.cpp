@@ -1,0 +1,130 @@
+#include "services/stationeditorform.h"
+
+#include "platform/controls/mybutton.h"
+#include "platform/controls/sevtext.h"
+#include "player/frmnetradio.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace tonvista {
+
+StationFormDialog::StationFormDialog(const QString &formName, frmNetRadio *mainWindow,
+                                     const QString &definitionPath)
+    : FormDialog(formName, mainWindow, definitionPath)
+    , m_main(mainWindow)
+    , m_picture(this, field(u"txtSenderBild"), ctl<QLabel>(u"Image1"))
+{
+    onClick(u"MyButton1", [this] { unload(); });
+    onClick(u"btnBild", [this] { m_picture.choosePicture(); });
+    onClick(u"btnPictureGo", [this] { m_picture.checkPicture(); });
+}
+
+void StationFormDialog::disableMainWindow()
+{
+    if (!m_main)
+        return;
+    m_main->setEnabled(false);
+    // Disabling a window disables the windows it owns too; this one stays usable.
+    setEnabled(true);
+}
+
+void StationFormDialog::enableMainWindow()
+{
+    if (m_main)
+        m_main->setEnabled(true);
+}
+
+void StationFormDialog::onClick(QStringView name, std::function<void()> handler)
+{
+    if (auto *b = ctl<MyButton>(name))
+        connect(b, &MyButton::clicked, this, std::move(handler));
+}
+
+sevText *StationFormDialog::field(QStringView name) const
+{
+    return ctl<sevText>(name);
+}
+
+QString StationFormDialog::text(QStringView name) const
+{
+    const sevText *f = field(name);
+    return f ? f->text() : QString();
+}
+
+void StationFormDialog::setText(QStringView name, const QString &value)
+{
+    if (sevText *f = field(name))
+        f->setText(value);
+}
+
+StationFieldBoxes StationFormDialog::fieldBoxes() const
+{
+    StationFieldBoxes boxes;
+    boxes.txtBewertung = field(u"txtBewertung");
+    boxes.cboFavorit = field(u"cboFavorit");
+    boxes.cboLand = field(u"cboLand");
+    boxes.cboSprache = field(u"cboSprache");
+    for (int i = 0; i < GenreBoxCount; ++i)
+        boxes.cboGenre[std::size_t(i)] = field(u"cboGenre(%1)"_s.arg(i));
+    return boxes;
+}
+
+GenreTexts StationFormDialog::genreTexts() const
+{
+    GenreTexts texts;
+    const StationFieldBoxes boxes = fieldBoxes();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = boxes.cboGenre[i] ? boxes.cboGenre[i]->text() : QString();
+    return texts;
+}
+
+void StationFormDialog::showGenres(const GenreTexts &genres)
+{
+    const StationFieldBoxes boxes = fieldBoxes();
+    for (std::size_t i = 0; i < genres.size(); ++i) {
+        if (boxes.cboGenre[i])
+            boxes.cboGenre[i]->setText(genres[i]);
+    }
+}
+
+void StationFormDialog::showEvent(QShowEvent *event)
+{
+    FormDialog::showEvent(event);
+    // Where no window manager gives a new window the keyboard, it takes it.
+    activateWindow();
+}
+
+bool StationFormDialog::ownsWindow(const QWidget *window) const
+{
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        if (w == this)
+            return w != window;
+    }
+    return false;
+}
+
+bool StationFormDialog::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowDeactivate:
+        // The window now active is already known when the old one hears of it.
+        m_backFromOwnWindow = ownsWindow(QApplication::activeWindow());
+        break;
+    case QEvent::WindowActivate: {
+        const bool back = std::exchange(m_backFromOwnWindow, false);
+        const bool handled = FormDialog::event(event);
+        if (!back)
+            activateStep();
+        return handled;
+    }
+    default:
+        break;
+    }
+    return FormDialog::event(event);
+}
+
+} // namespace tonvista

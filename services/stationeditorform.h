@@ -1,0 +1,63 @@
+#pragma once
+
+// What the station editor and the add-own-station dialog share as windows:
+// the main window disabled while they are open, their activate step, their
+// captioned fields and their picture buttons.
+
+#include "player/formdialog.h"
+#include "player/frmnetradio.h"
+#include "services/stationeditorfields.h"
+#include "services/stationeditorpicture.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace tonvista {
+
+class sevText;
+
+class StationFormDialog : public FormDialog
+{
+    Q_OBJECT
+
+public:
+    StationFormDialog(const QString &formName, frmNetRadio *mainWindow, const QString &definitionPath);
+
+    [[nodiscard]] frmNetRadio *mainWindow() const { return m_main; }
+
+protected:
+    // The first step of loading: the main window takes no input until
+    // enableMainWindow(), whether this window is modal or not.
+    void disableMainWindow();
+    void enableMainWindow();
+
+    // Runs each time the window becomes the active window, but not when it
+    // only gets back the activation from a box or dialog it opened itself.
+    virtual void activateStep() = 0;
+
+    // Runs handler on each click of the button of that name. The buttons
+    // both windows have (cancel, picture chooser, picture check) are wired.
+    void onClick(QStringView name, std::function<void()> handler);
+    [[nodiscard]] StationPictureFields &picture() { return m_picture; }
+
+    [[nodiscard]] sevText *field(QStringView name) const;
+    // A field's text; "" for a field the window does not have.
+    [[nodiscard]] QString text(QStringView name) const;
+    void setText(QStringView name, const QString &text);
+    [[nodiscard]] StationFieldBoxes fieldBoxes() const;
+    [[nodiscard]] GenreTexts genreTexts() const;
+    void showGenres(const GenreTexts &genres);
+
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    [[nodiscard]] bool ownsWindow(const QWidget *window) const;
+
+    QPointer<frmNetRadio> m_main;
+    StationPictureFields m_picture;
+    bool m_backFromOwnWindow = false;
+};
+
+} // namespace tonvista

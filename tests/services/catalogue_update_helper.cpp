@@ -1,0 +1,45 @@
+// Runs the catalogue update of the database given as its first argument
+// from the update address given as its second, as the update button does,
+// and prints each text the status popup shows, until it ends or is killed.
+
+#include "platform/shell/messagebox.h"
+#include "player/database.h"
+#include "player/frmstatus.h"
+#include "player/paths.h"
+#include "services/catalogueupdate.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tonvista;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    setDatabasePath(QString::fromLocal8Bit(argv[1]));
+    paths().ListUpdateUrl = QString::fromLocal8Bit(argv[2]);
+    shell::setMessageHandler([](const shell::MessageRequest &r) {
+        std::printf("message %s\n", qPrintable(r.text));
+        std::fflush(stdout);
+        return shell::MessageResult::Ok;
+    });
+    QString last;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const frmStatus *popup = frmStatus::loaded();
+        const QString text = popup ? popup->lblStatus()->text().trimmed() : QString();
+        if (text != last) {
+            last = text;
+            std::printf("popup %s\n", qPrintable(text));
+            std::fflush(stdout);
+        }
+    });
+    watch.start();
+    return UpdateStationList(nullptr) ? 0 : 1;
+}

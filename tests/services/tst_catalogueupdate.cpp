@@ -1,0 +1,590 @@
+// The catalogue update against the loopback web site: the update file's
+// form and its edge cases, every row of the failure table, the two
+// triggers, and the window messages let through while the lines are stored.
+
+#include "servicesfixture.h"
+
+#include "platform/net/httpget.h"
+#include "player/database.h"
+#include "player/paths.h"
+#include "player/stationlist.h"
+#include "services/catalogueupdate.h"
+#include "tests/support/website.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tonvista;
+using namespace servicesfixture;
+using tonvista::testsupport::Response;
+using tonvista::testsupport::Website;
+
+namespace {
+
+const QString Sep = u"\u00b2"_s;
+
+QString line(const QStringList &fields)
+{
+    return fields.join(Sep);
+}
+
+// A full station line for row nr.
+QString stationLine(int nr, const QString &name)
+{
+    return line({QString::number(nr), name, u"http://neu.example/%1"_s.arg(nr), u"Jazz"_s, u"AUT"_s, u"Wien"_s,
+                 u"ger"_s, u"192"_s, u"http://neu.example/"_s, u"http://neu.example/%1.png"_s.arg(nr)});
+}
+
+// The nine fields and standard of a row, as stored.
+QStringList storedStation(const QString &path, int nr)
+{
+    QStringList out;
+    for (const char16_t *name : {u"SenderName", u"SenderUrl", u"Genre", u"Land", u"Ort", u"Sprache", u"Bitrate",
+                                 u"SenderLink", u"SenderBild", u"standard"})
+        out << stationField(path, nr, QString::fromUtf16(name));
+    return out;
+}
+
+QStringList expectedStation(int nr, const QString &name)
+{
+    return {name,     u"http://neu.example/%1"_s.arg(nr), u"Jazz"_s, u"AUT"_s, u"Wien"_s, u"ger"_s, u"192"_s,
+            u"http://neu.example/"_s, u"http://neu.example/%1.png"_s.arg(nr), u"1"_s};
+}
+
+const QString UpdateFailed = u"Die Senderliste konnte nicht aktualisiert werden!"_s;
+const QString Updated = u"Die Senderliste wurde erfolgreich aktualisiert."_s;
+const QString NoNewUpdate = u"Momentan ist kein neues Update der Senderliste vorhanden."_s;
+const QString DownloadError = u"Fehler beim Download der Senderliste!"_s;
+const QString ReadError = u"Fehler beim Auslesen der Listenupdatedatei!"_s;
+
+} // namespace
+
+class tst_CatalogueUpdate final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Website m_site;
+    QWidget m_main;
+    QTreeView *m_view = nullptr;
+    QString m_path;
+
+    qsizetype updateRequests() const { return m_site.requestsTo(Website::ListUpdatePath).size(); }
+
+    // The row of the list whose station number is nr, or -1.
+    int listRowOf(int nr) const { return stationList()->model()->findStation(nr); }
+    QString listedName(int nr) const
+    {
+        const int row = listRowOf(nr);
+        return row < 0 ? QString() : stationList()->model()->text(row, StationListModel::NameColumn);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MessageLog::answerUnexpected();
+        for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            qunsetenv(name);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_site.start());
+        m_site.useForProgram();
+        buildProgramPaths();
+        QCOMPARE(paths().ListUpdateUrl, m_site.base() + u"/listupdate.txt"_s);
+        net::setTimeouts({2s, 2s});
+        m_path = m_dir.filePath(u"list.tvl"_s);
+        setDatabasePath(m_path);
+
+        m_main.setObjectName(u"frmNetRadio"_s);
+        m_main.setGeometry(50, 50, 762, 665);
+        m_view = new QTreeView(&m_main);
+        m_view->setGeometry(10, 10, 400, 200);
+        attachStationList(m_view, [](const QString &) {});
+        m_main.show();
+    }
+
+    void init()
+    {
+        setHttpsCheck({});
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, {
+            fixture::station(1, u"Alt 1"_s),
+            fixture::station(2, u"Alt 2"_s),
+            fixture::station(3, u"Alt 3"_s, {{u"beschreibung"_s, u"mein Kommentar"_s}, {u"bewertung"_s, 4},
+                                             {u"Favorit"_s, 1}, {u"Counter"_s, 7},
+                                             {u"zuletzt"_s, u"2024.03.05 07:04:09"_s}, {u"Absenkung"_s, 30.0},
+                                             {u"extra1"_s, u"e1"_s}, {u"Extra5"_s, u"e5"_s}}),
+            fixture::station(4, u"Alt 4"_s),
+            fixture::station(5, u"Alt 5"_s),
+            fixture::station(8001, u"Mein Sender"_s, {{u"standard"_s, 0}}),
+        });
+        QVERIFY(ReloadStationList());
+    }
+
+    void cleanup()
+    {
+        closePopup();
+        QVERIFY(!isCatalogueUpdateRunning());
+    }
+
+    // The button on a file of three stations: the named rows get the nine
+    // texts and standard, everything else stays; the popup counts the
+    // lines, the list is refilled, the popup closes itself afterwards.
+    void buttonUpdatesTheNamedRows()
+    {
+        m_site.setListUpdate(Website::updateFile(u"17"_s, u"01.02.2025"_s,
+                                                 {stationLine(1, u"Neu Eins"_s).split(Sep),
+                                                  stationLine(3, u"Neu Drei"_s).split(Sep),
+                                                  stationLine(8001, u"Eigener neu"_s).split(Sep)}));
+        MessageLog log;
+        PopupWatch watch;
+        bool hourglass = false;
+        watch.onPass([&] { hourglass = hourglass || m_main.cursor().shape() == Qt::WaitCursor; });
+
+        OnUpdateButtonClicked(&m_main);
+
+        QCOMPARE(log.texts(), QStringList{Updated});
+        QCOMPARE(log.shown().first().title, u"Hinweis"_s);
+        QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
+        QCOMPARE(log.shown().first().popup, u"\nListen-Update fertig ..."_s);
+        QVERIFY(log.shown().first().popupTimer);
+        QStringList seen = watch.seen();
+        seen.removeOne(u"\nListe einlesen 2 von 3"_s); // drawn only when a frame is due
+        QCOMPARE(seen, (QStringList{u"\nVerbindung herstellen ..."_s, u"\nListe einlesen 1 von 3"_s,
+                                    u"\nListe einlesen 3 von 3"_s, u"\nListe in Datenbank ..."_s,
+                                    u"\nListen-Update fertig ..."_s}));
+        QVERIFY(hourglass);
+        QCOMPARE(m_main.cursor().shape(), Qt::ArrowCursor);
+
+        QCOMPARE(storedStation(m_path, 1), expectedStation(1, u"Neu Eins"_s));
+        QCOMPARE(storedStation(m_path, 3), expectedStation(3, u"Neu Drei"_s));
+        QCOMPARE(storedStation(m_path, 8001), expectedStation(8001, u"Eigener neu"_s));
+        QCOMPARE(stationField(m_path, 2, u"SenderName"_s), u"Alt 2"_s);
+        QCOMPARE(stationField(m_path, 2, u"SenderUrl"_s), u"http://127.0.0.1/stream2"_s);
+        // The user's fields of an edited row stay.
+        const QStringList kept = {stationField(m_path, 3, u"beschreibung"_s), stationField(m_path, 3, u"bewertung"_s),
+                                  stationField(m_path, 3, u"Favorit"_s),      stationField(m_path, 3, u"Counter"_s),
+                                  stationField(m_path, 3, u"zuletzt"_s),      stationField(m_path, 3, u"Absenkung"_s),
+                                  stationField(m_path, 3, u"extra1"_s),       stationField(m_path, 3, u"Extra5"_s)};
+        QCOMPARE(kept, (QStringList{u"mein Kommentar"_s, u"4"_s, u"1"_s, u"7"_s, u"2024.03.05 07:04:09"_s,
+                                    u"30"_s, u"e1"_s, u"e5"_s}));
+        QCOMPARE(rowCount(m_path, u"liste"_s), 6);
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"17"_s);
+        QCOMPARE(settingsField(m_path, u"Datum"_s), u"01.02.2025"_s);
+
+        QCOMPARE(listedName(1), u"Neu Eins"_s);
+        QCOMPARE(listedName(3), u"Neu Drei"_s);
+        QCOMPARE(listedName(2), u"Alt 2"_s);
+
+        // The popup closes itself four seconds after the end.
+        frmStatus *popup = frmStatus::loaded();
+        QVERIFY(popup && popup->isVisible() && popup->Timer1()->isActive());
+        QCOMPARE(popup->Timer1()->interval(), 4000);
+        QCOMPARE(popup->Timer1()->remainingTime() > 0, true);
+    }
+
+    // Renamed stations take their place in the list's German order: the
+    // key of every name written is written with it.
+    void listOrderFollowsTheNewNames()
+    {
+        m_site.setListUpdate(Website::updateFile(u"18"_s, u"01.02.2025"_s,
+                                                 {stationLine(1, u"Zebra"_s).split(Sep),
+                                                  stationLine(5, u"\u00c4rger"_s).split(Sep),
+                                                  stationLine(3, u"alt 3b"_s).split(Sep)}));
+        MessageLog log;
+        QVERIFY(UpdateStationList(&m_main));
+        QCOMPARE(log.texts(), QStringList{Updated});
+        QStringList names;
+        const StationListModel *model = stationList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->text(row, StationListModel::NameColumn);
+        QCOMPARE(names, (QStringList{u"Alt 2"_s, u"alt 3b"_s, u"Alt 4"_s, u"\u00c4rger"_s, u"Mein Sender"_s,
+                                     u"Zebra"_s}));
+        QCOMPARE(field(m_path, u"SELECT count(*) AS n FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s, {},
+                       u"n"_s),
+                 u"0"_s);
+    }
+
+    // Every way the update ends early: what the user sees, the popup at that
+    // moment, the download requests, and the database file byte for byte.
+    void failures_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("popup"); // the popup's text at the first message
+        QTest::addColumn<int>("requests");
+
+        const auto ok = [](const QByteArray &body) {
+            return Response().header("Content-Length", QByteArray::number(body.size())).body(body);
+        };
+        const QByteArray hundred = QByteArray(60, 'x') + "\n" + QByteArray(39, 'y');
+        QCOMPARE(hundred.size(), 100);
+
+        QTest::newRow("99 characters, then 99 again")
+            << ok(QByteArray(50, 'a') + '\n' + QByteArray(48, 'b')) << QStringList{DownloadError, UpdateFailed}
+            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2;
+        QTest::newRow("99 characters on an error status")
+            << Response("HTTP/1.0 500 Internal Server Error").body(QByteArray(99, 'e'))
+            << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
+            << u"\nVerbindung herstellen ..."_s << 2;
+        QTest::newRow("server closes without an answer")
+            << Response(QByteArray()) << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
+            << u"\nVerbindung herstellen ..."_s << 2;
+        QTest::newRow("100 characters, one line feed")
+            << ok(hundred) << QStringList{ReadError, UpdateFailed} << u"Auslesefehler!"_s
+            << u"\nVerbindung herstellen ..."_s << 1;
+        QTest::newRow("the site's error page")
+            << Response("HTTP/1.0 404 Not Found").body(Website::errorPage()) << QStringList{ReadError, UpdateFailed}
+            << u"Auslesefehler!"_s << u"\nVerbindung herstellen ..."_s << 1;
+        QTest::newRow("the stored revision")
+            << ok(Website::updateFile(u"0"_s, u"01.02.2025"_s, {stationLine(1, u"Neu"_s).split(Sep)}))
+            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1;
+        QTest::newRow("the stored revision, spaces around it")
+            << ok(Website::latin1(u"  0  "_s + Sep + u"01.02.2025\n"_s + stationLine(1, u"Neu"_s)
+                                  + u"\nend\n"_s))
+            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1;
+    }
+    void failures()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, title);
+        QFETCH(QString, popup);
+        QFETCH(int, requests);
+
+        m_site.serve(Website::ListUpdatePath, answer);
+        const QByteArray before = fileBytes(m_path);
+        const qsizetype requestsBefore = updateRequests();
+        MessageLog log;
+
+        OnUpdateButtonClicked(&m_main);
+
+        QCOMPARE(log.texts(), messages);
+        QCOMPARE(log.shown().first().title, title);
+        QCOMPARE(log.shown().first().popup, popup);
+        if (messages.size() == 2) {
+            QCOMPARE(log.shown().first().icon, shell::MessageIcon::Error);
+            QCOMPARE(log.shown().last().title, u"Fehler!"_s);
+            QCOMPARE(log.shown().last().icon, shell::MessageIcon::Warning);
+            QCOMPARE(log.shown().last().popup, QString());
+        } else {
+            QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
+        }
+        QCOMPARE(updateRequests() - requestsBefore, requests);
+        QCOMPARE(popupText(), QString());
+        QVERIFY(fileBytes(m_path) == before);
+    }
+
+    // Each line's own rules: what the row it names holds afterwards. Every
+    // file goes on with a good line for row 2, which is always stored.
+    void stationLines_data()
+    {
+        QTest::addColumn<QString>("text");    // the first station line
+        QTest::addColumn<int>("nr");          // the row to look at
+        QTest::addColumn<QStringList>("row"); // its fields afterwards (empty: as before)
+
+        const QStringList untouched;
+        const QString url = u"http://neu.example/1"_s;
+        QTest::newRow("a full line") << stationLine(1, u"Neu"_s) << 1 << expectedStation(1, u"Neu"_s);
+        QTest::newRow("more than ten fields")
+            << stationLine(1, u"Neu"_s) + Sep + u"elf"_s + Sep + u"zw\u00f6lf"_s << 1 << expectedStation(1, u"Neu"_s);
+        QTest::newRow("spaces around the line and the fields")
+            << u"   1 "_s + Sep + u"  Neu  "_s + Sep + u" "_s + url + Sep + u"Jazz "_s + Sep + u" AUT"_s + Sep
+                   + u"Wien"_s + Sep + u"ger"_s + Sep + u" 192 "_s + Sep + u"http://neu.example/"_s + Sep
+                   + u"http://neu.example/1.png   "_s
+            << 1 << expectedStation(1, u"Neu"_s);
+        QTest::newRow("Latin-1 letters")
+            << line({u"1"_s, u"S\u00fcdwelle \u00c4ther"_s, url, u"Klassik"_s, u"GER"_s, u"K\u00f6ln"_s, u"ger"_s,
+                     u"128"_s, u"?"_s, u""_s})
+            << 1
+            << QStringList{u"S\u00fcdwelle \u00c4ther"_s, url, u"Klassik"_s, u"GER"_s, u"K\u00f6ln"_s, u"ger"_s,
+                           u"128"_s, u"?"_s, u""_s, u"1"_s};
+        QTest::newRow("empty line") << QString() << 1 << untouched;
+        QTest::newRow("line that begins with the separator") << Sep + stationLine(1, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("empty number") << u" "_s + Sep + u"Neu"_s + Sep + url + Sep.repeated(7) << 1 << untouched;
+        QTest::newRow("nine fields")
+            << line({u"1"_s, u"Neu"_s, url, u"Jazz"_s, u"AUT"_s, u"Wien"_s, u"ger"_s, u"192"_s, u"x"_s}) << 1
+            << untouched;
+        QTest::newRow("number 0") << stationLine(0, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("number 32768") << stationLine(32768, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("negative number") << stationLine(-3, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("number with letters") << stationLine(1, u"Neu"_s).replace(0, 1, u"1a"_s) << 1 << untouched;
+        QTest::newRow("number no row has") << stationLine(777, u"Neu"_s) << 777 << QStringList(10, u"<none>"_s);
+        // The row as the fixture made it, but for what the case changes.
+        const auto asStored = [](int nr, const QString &name) {
+            return line({QString::number(nr), name, u"http://127.0.0.1/stream%1"_s.arg(nr), u"Pop"_s, u"GER"_s,
+                         u"K\u00f6ln"_s, u"ger"_s, u"128"_s, u"?"_s, QString()});
+        };
+        const auto stored = [](int nr, const QString &name) {
+            return QStringList{name,      u"http://127.0.0.1/stream%1"_s.arg(nr), u"Pop"_s, u"GER"_s,
+                               u"K\u00f6ln"_s, u"ger"_s, u"128"_s, u"?"_s, QString(), u"1"_s};
+        };
+        QTest::newRow("the row as it stands") << asStored(1, u"Alt 1"_s) << 1 << stored(1, u"Alt 1"_s);
+        QTest::newRow("only the name's case differs") << asStored(1, u"ALT 1"_s) << 1 << stored(1, u"ALT 1"_s);
+        QTest::newRow("only standard differs") << asStored(8001, u"Mein Sender"_s) << 8001
+                                               << stored(8001, u"Mein Sender"_s);
+        QTest::newRow("leading zeros in the number") << u"00"_s + stationLine(1, u"Neu"_s) << 1
+                                                     << expectedStation(1, u"Neu"_s);
+
+        const auto withBitrate = [&](const QString &bitrate) {
+            return line({u"1"_s, u"Neu"_s, url, u"Jazz"_s, u"AUT"_s, u"Wien"_s, u"ger"_s, bitrate,
+                         u"http://neu.example/"_s, u"http://neu.example/1.png"_s});
+        };
+        const auto storedBitrate = [&](const QString &bitrate) {
+            QStringList row = expectedStation(1, u"Neu"_s);
+            row[6] = bitrate;
+            return row;
+        };
+        QTest::newRow("bit rate of two digits") << withBitrate(u"96"_s) << 1 << storedBitrate(u"096"_s);
+        QTest::newRow("bit rate of one digit") << withBitrate(u"8"_s) << 1 << storedBitrate(u"008"_s);
+        QTest::newRow("bit rate of three digits") << withBitrate(u"320"_s) << 1 << storedBitrate(u"320"_s);
+        QTest::newRow("bit rate padded already") << withBitrate(u"064"_s) << 1 << storedBitrate(u"064"_s);
+        QTest::newRow("bit rate empty") << withBitrate(QString()) << 1 << storedBitrate(QString());
+        QTest::newRow("bit rate not a number") << withBitrate(u"9k"_s) << 1 << storedBitrate(u"9k"_s);
+    }
+    void stationLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, nr);
+        QFETCH(QStringList, row);
+
+        const QStringList before = storedStation(m_path, nr);
+        m_site.setListUpdate(Website::latin1(u"9"_s + Sep + u"02.03.2025\n"_s + text + u'\n'
+                                             + stationLine(2, u"Neu Zwei"_s) + u"\nend\n"_s));
+        MessageLog log;
+        PopupWatch watch;
+        QVERIFY(UpdateStationList(&m_main));
+
+        QCOMPARE(log.texts(), QStringList{Updated});
+        QVERIFY(watch.seen().contains(u"\nListe einlesen 1 von 2"_s));
+        QVERIFY(watch.seen().contains(u"\nListe einlesen 2 von 2"_s));
+        QCOMPARE(storedStation(m_path, nr), row.isEmpty() ? before : row);
+        QCOMPARE(storedStation(m_path, 2), expectedStation(2, u"Neu Zwei"_s));
+        QCOMPARE(rowCount(m_path, u"liste"_s), 6);
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"9"_s);
+    }
+
+    // The header and the ends of the file.
+    void fileForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("revision");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("bild1"); // SenderBild of row 1 afterwards
+        QTest::addColumn<QString>("name2"); // SenderName of row 2 afterwards
+        QTest::addColumn<int>("lines");     // the count in the progress text
+
+        const QString one = stationLine(1, u"Neu Eins"_s);
+        const QString two = stationLine(2, u"Neu Zwei"_s);
+        const QString bild = u"http://neu.example/1.png"_s;
+        QTest::newRow("spaces in the header")
+            << u"  12 "_s + Sep + u"  05.06.2025   \n"_s + one + u"\nend\n"_s << u"12"_s << u"  05.06.2025"_s << bild
+            << u"Alt 2"_s << 1;
+        QTest::newRow("more header fields")
+            << u"12"_s + Sep + u"05.06.2025"_s + Sep + u"x"_s + Sep + u"y\n"_s + one + u"\nend\n"_s << u"12"_s
+            << u"05.06.2025"_s << bild << u"Alt 2"_s << 1;
+        QTest::newRow("a header without a date") << u"12"_s + Sep + u"\n"_s + one + u"\nend\n"_s << u"12"_s
+                                                 << QString() << bild << u"Alt 2"_s << 1;
+        QTest::newRow("CR LF lines")
+            << u"12"_s + Sep + u"05.06.2025\r\n"_s + one + u"\r\n"_s + two + u"\r\nend\r\n"_s << u"12"_s
+            << u"05.06.2025\r"_s << bild + u'\r' << u"Neu Zwei"_s << 2;
+        QTest::newRow("the last line carries no station")
+            << u"12"_s + Sep + u"05.06.2025\n"_s + one + u'\n' + two + u'\n' << u"12"_s << u"05.06.2025"_s << bild
+            << u"Alt 2"_s << 1;
+        QTest::newRow("no line feed at the end")
+            << u"12"_s + Sep + u"05.06.2025\n"_s + one + u'\n' + two + u'\n' + two << u"12"_s << u"05.06.2025"_s
+            << bild << u"Alt 2"_s << 1;
+        QTest::newRow("exactly three pieces")
+            << u"12"_s + Sep + u"05.06.2025\n"_s + one + u'\n' + two << u"12"_s << u"05.06.2025"_s
+            << u""_s << u"Alt 2"_s << 0;
+    }
+    void fileForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, revision);
+        QFETCH(QString, date);
+        QFETCH(QString, bild1);
+        QFETCH(QString, name2);
+        QFETCH(int, lines);
+
+        m_site.setListUpdate(Website::latin1(text));
+        MessageLog log;
+        PopupWatch watch;
+        QVERIFY(UpdateStationList(&m_main));
+
+        QCOMPARE(log.texts(), QStringList{Updated});
+        QCOMPARE(settingsField(m_path, u"Revision"_s), revision);
+        QCOMPARE(settingsField(m_path, u"Datum"_s), date);
+        QCOMPARE(stationField(m_path, 1, u"SenderBild"_s), bild1);
+        QCOMPARE(stationField(m_path, 2, u"SenderName"_s), name2);
+        // The count runs from the first line to the last, skipped ones included.
+        QStringList counted;
+        for (const QString &seen : watch.seen()) {
+            if (seen.startsWith(u"\nListe einlesen "_s))
+                counted << seen;
+        }
+        if (lines == 0) {
+            QCOMPARE(counted, QStringList());
+        } else {
+            QCOMPARE(counted.first(), u"\nListe einlesen 1 von %1"_s.arg(lines));
+            QCOMPARE(counted.last(), u"\nListe einlesen %1 von %1"_s.arg(lines));
+        }
+    }
+
+    // Timer3's check at start: only the shipped catalogue is updated, after
+    // a note; the check's result is true even when that update fails.
+    void startUpCheck_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("requests");
+        const QString stale = u"Die Liste der Radiosender ist veraltet und wird jetzt aktualisiert."_s;
+        QTest::newRow("shipped catalogue") << u"0"_s << true << QStringList{stale, Updated} << 1;
+        QTest::newRow("shipped catalogue, site down") << u"0"_s << false << QStringList{stale, ReadError} << 1;
+        QTest::newRow("updated catalogue") << u"5"_s << true << QStringList() << 0;
+        QTest::newRow("revision empty") << QString() << true << QStringList() << 0;
+    }
+    void startUpCheck()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, served);
+        QFETCH(QStringList, messages);
+        QFETCH(int, requests);
+
+        {
+            db::Database database;
+            QVERIFY(database.open(m_path, db::Sharing::Exclusive, db::Access::Writable));
+            QVERIFY(database.execute(u"UPDATE einstellungen SET Revision = ?"_s, {stored}));
+            database.close();
+        }
+        if (served)
+            m_site.setListUpdate(Website::updateFile(u"6"_s, u"07.08.2025"_s, {stationLine(1, u"Neu"_s).split(Sep)}));
+        else
+            m_site.serveErrorPage(Website::ListUpdatePath);
+        const qsizetype requestsBefore = updateRequests();
+        MessageLog log;
+        QTimer timer3;
+        timer3.start(2000);
+
+        OnStationListAgeTimer(&timer3, &m_main);
+
+        QVERIFY(!timer3.isActive());
+        QCOMPARE(log.texts(), messages);
+        if (!messages.isEmpty()) {
+            QCOMPARE(log.shown().first().title, u"Hinweis"_s);
+            QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
+            // The note comes before the popup.
+            QCOMPARE(log.shown().first().popup, QString());
+        }
+        QCOMPARE(updateRequests() - requestsBefore, requests);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Without https in the network library neither trigger downloads or
+    // opens the database.
+    void withoutHttps()
+    {
+        setHttpsCheck([] { return false; });
+        const QByteArray before = fileBytes(m_path);
+        const qsizetype requestsBefore = updateRequests();
+        const QString missing = u"Die Datei 'libcurl' fehlt! Bitte installieren Sie Tonvista neu."_s;
+        MessageLog log;
+
+        OnUpdateButtonClicked(&m_main);
+        QTimer timer3;
+        OnStationListAgeTimer(&timer3, &m_main);
+
+        QCOMPARE(log.texts(), (QStringList{missing, UpdateFailed, missing, UpdateFailed}));
+        QCOMPARE(log.shown().at(0).title, u"Fehler!"_s);
+        QCOMPARE(log.shown().at(0).icon, shell::MessageIcon::Error);
+        QCOMPARE(log.shown().at(0).popup, QString());
+        QCOMPARE(updateRequests(), requestsBefore);
+        QCOMPARE(frmStatus::loaded(), nullptr);
+        QVERIFY(fileBytes(m_path) == before);
+    }
+
+    // While the lines are stored the window messages go through: a station
+    // read, a station write and a second update started meanwhile fail or
+    // beep without touching the update, which ends as always.
+    void actionsStartedMeanwhile()
+    {
+        QList<QStringList> stations;
+        for (int nr = 1; nr <= 5; ++nr)
+            stations << stationLine(nr, u"Neu %1"_s.arg(nr)).split(Sep);
+        m_site.setListUpdate(Website::updateFile(u"21"_s, u"03.04.2025"_s, stations));
+        MessageLog log;
+        PopupWatch watch;
+        int passesDuringLines = 0;
+        bool readKeptDefaults = true;
+        bool writeFailed = true;
+        bool secondUpdateAnswered = false;
+        watch.onPass([&] {
+            if (!popupText().startsWith(u"\nListe einlesen"_s))
+                return;
+            ++passesDuringLines;
+            CurrentStation.nr = 3;
+            ReadStationRecord(3);
+            readKeptDefaults = readKeptDefaults && CurrentStation.SenderName.isEmpty();
+            writeFailed = writeFailed && !writeStationFields(4, {{u"Favorit"_s, 1}});
+            if (!secondUpdateAnswered)
+                secondUpdateAnswered = UpdateStationList(&m_main);
+        });
+        const qsizetype requestsBefore = updateRequests();
+
+        QVERIFY(UpdateStationList(&m_main));
+
+        QVERIFY(passesDuringLines >= 5);
+        QVERIFY(readKeptDefaults);
+        QVERIFY(writeFailed);
+        QVERIFY(secondUpdateAnswered);
+        QCOMPARE(updateRequests() - requestsBefore, 1);
+        QCOMPARE(log.texts(), QStringList{Updated});
+        for (int nr = 1; nr <= 5; ++nr)
+            QCOMPARE(stationField(m_path, nr, u"SenderName"_s), u"Neu %1"_s.arg(nr));
+        QCOMPARE(stationField(m_path, 4, u"Favorit"_s), u"0"_s);
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"21"_s);
+        // Afterwards the database is free again.
+        ReadStationRecord(3);
+        QCOMPARE(CurrentStation.SenderName, u"Neu 3"_s);
+    }
+
+    // The main window unloading in the middle: the update stops at its next
+    // line without a message, keeps the lines stored so far and leaves the
+    // revision, so it runs again.
+    void cancelledByShutDown()
+    {
+        QList<QStringList> stations;
+        for (int nr = 1; nr <= 5; ++nr)
+            stations << stationLine(nr, u"Neu %1"_s.arg(nr)).split(Sep);
+        m_site.setListUpdate(Website::updateFile(u"22"_s, u"03.04.2025"_s, stations));
+        MessageLog log;
+        PopupWatch watch;
+        int passes = 0;
+        watch.onPass([&] {
+            if (popupText().startsWith(u"\nListe einlesen"_s) && ++passes == 3)
+                cancelCatalogueUpdate();
+        });
+
+        OnUpdateButtonClicked(&m_main);
+
+        QCOMPARE(log.texts(), QStringList());
+        QCOMPARE(popupText(), QString());
+        // The lines before the cancel are stored, none after it.
+        int stored = 0;
+        while (stored < 5 && stationField(m_path, stored + 1, u"SenderName"_s) == u"Neu %1"_s.arg(stored + 1))
+            ++stored;
+        QVERIFY2(stored < 3, qPrintable(QString::number(stored)));
+        for (int nr = stored + 1; nr <= 5; ++nr)
+            QCOMPARE(stationField(m_path, nr, u"SenderName"_s), u"Alt %1"_s.arg(nr));
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
+    }
+};
+
+QTEST_MAIN(tst_CatalogueUpdate)
+#include "tst_catalogueupdate.moc"

@@ -1,0 +1,149 @@
+// An update of 30,000 lines killed in the middle leaves a whole database:
+// the lines of its finished slices stored in file order, the revision of
+// the catalogue as before, so the next update runs again and completes.
+
+#include "servicesfixture.h"
+
+#include "player/database.h"
+#include "player/paths.h"
+#include "services/catalogueupdate.h"
+#include "tests/support/website.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tonvista;
+using namespace servicesfixture;
+using tonvista::testsupport::Website;
+
+namespace {
+
+constexpr int Stations = 30000;
+
+void makeCatalogue(const QString &path)
+{
+    QString error;
+    QVERIFY2(db::createCatalogueFile(path, &error), qPrintable(error));
+    db::Database database;
+    QVERIFY(database.open(path, db::Sharing::Exclusive, db::Access::Writable));
+    QVERIFY(database.execute(u"BEGIN"_s));
+    for (int nr = 1; nr <= Stations; ++nr) {
+        QVERIFY(database.execute(u"INSERT INTO liste (nr, SenderName, SenderUrl, Genre, Bitrate, Land, Ort, Sprache,"
+                                 u" standard, Counter, bewertung, Favorit, Absenkung) VALUES"
+                                 u" (?, ?, ?, 'Pop', '128', 'GER', 'Bonn', 'ger', 1, 0, 0, 0, 50)"_s,
+                                 {nr, u"Alt %1"_s.arg(nr), u"http://127.0.0.1/alt/%1"_s.arg(nr)}));
+    }
+    QVERIFY(database.execute(u"INSERT INTO einstellungen (Revision, Datum) VALUES ('0', '')"_s));
+    QVERIFY(database.execute(u"COMMIT"_s));
+    QVERIFY(database.close());
+}
+
+QByteArray updateFile()
+{
+    QList<QStringList> stations;
+    for (int nr = 1; nr <= Stations; ++nr)
+        stations << QStringList{QString::number(nr), u"Neu %1"_s.arg(nr), u"http://127.0.0.1/neu/%1"_s.arg(nr),
+                                u"Jazz"_s, u"AUT"_s, u"Wien"_s, u"ger"_s, u"192"_s, u"?"_s, QString()};
+    return Website::updateFile(u"2"_s, u"09.10.2025"_s, stations);
+}
+
+QStringList integrityCheck(const QString &path)
+{
+    db::Database database;
+    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly))
+        return {u"cannot open: "_s + database.lastError()};
+    db::Recordset rs;
+    if (!rs.open(database, u"SELECT * FROM pragma_integrity_check"_s, db::RecordsetKind::Snapshot))
+        return {u"cannot check: "_s + rs.lastError()};
+    QStringList out;
+    for (; !rs.isEof(); (void)rs.moveNext())
+        out << rs.value(0)->toString();
+    return out;
+}
+
+// How many rows from row 1 on carry the new name; every row after them the old.
+int storedPrefix(const QString &path)
+{
+    db::Database database;
+    db::Recordset rs;
+    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly)
+        || !rs.open(database, u"SELECT nr, SenderName FROM liste ORDER BY nr"_s, db::RecordsetKind::Snapshot))
+        return -1;
+    int prefix = 0;
+    bool inPrefix = true;
+    for (; !rs.isEof(); (void)rs.moveNext()) {
+        const int nr = int(*rs.integerOf(0));
+        const bool updated = rs.textOf(1) == u"Neu %1"_s.arg(nr);
+        if (updated && !inPrefix)
+            return -2; // a stored line after one that was lost
+        if (updated)
+            prefix = nr;
+        inPrefix = inPrefix && updated;
+    }
+    return prefix;
+}
+
+} // namespace
+
+class tst_CatalogueUpdateKill final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedUpdateLeavesAWholeCatalogue()
+    {
+        for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            qunsetenv(name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"list.tvl"_s);
+        makeCatalogue(path);
+        Website site;
+        QVERIFY(site.start());
+        site.setListUpdate(updateFile());
+        const QString address = site.base() + u"/listupdate.txt"_s;
+
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(QCoreApplication::applicationDirPath() + u"/catalogue_update_helper"_s, {path, address});
+        QVERIFY2(helper.waitForStarted(), qPrintable(helper.errorString()));
+
+        // Killed once the count is half way.
+        static const QRegularExpression count(u"^popup Liste einlesen (\\d+) von 30000$"_s);
+        int reached = 0;
+        while (reached < Stations / 2) {
+            if (!helper.canReadLine())
+                QVERIFY2(helper.waitForReadyRead(20000), "the update stopped reporting");
+            while (helper.canReadLine()) {
+                const QString output = QString::fromUtf8(helper.readLine()).trimmed();
+                QVERIFY2(!output.startsWith(u"message"_s), qPrintable(output));
+                if (const auto m = count.match(output); m.hasMatch())
+                    reached = m.captured(1).toInt();
+            }
+        }
+        helper.kill();
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+        QCOMPARE(settingsField(path, u"Revision"_s), u"0"_s);
+        const int prefix = storedPrefix(path);
+        QVERIFY2(prefix >= 1 && prefix < Stations, qPrintable(QString::number(prefix)));
+
+        // The next update runs from the start and completes.
+        setDatabasePath(path);
+        paths().ListUpdateUrl = address;
+        MessageLog log;
+        QVERIFY(UpdateStationList(nullptr));
+        QCOMPARE(log.texts(), QStringList{u"Die Senderliste wurde erfolgreich aktualisiert."_s});
+        QCOMPARE(storedPrefix(path), Stations);
+        QCOMPARE(settingsField(path, u"Revision"_s), u"2"_s);
+        QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+    }
+};
+
+QTEST_MAIN(tst_CatalogueUpdateKill)
+#include "tst_catalogueupdatekill.moc"
