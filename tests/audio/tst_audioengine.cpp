@@ -243,7 +243,7 @@ void TestAudioEngine::requestHeaders()
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.target, QByteArray("/radio"));
     QCOMPARE(request.header("Icy-MetaData"), QByteArray("1"));
-    QVERIFY(!request.header("User-Agent").isEmpty());
+    QCOMPARE(request.header("User-Agent"), QByteArray("Tonvista/1.0"));
     QVERIFY(m_engine.freeStream(h));
 }
 

@@ -359,12 +359,12 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
 void tst_Playback::buffering()
 {
     LoopbackServer server;
-    // 2 KB/s into a buffer of five seconds at 128 kbps: it stays far below 66 %.
-    server.route("/slow", icy().header("icy-br", "128").rate(2000).body(mp3(4)).hold());
+    // 20000 bytes into a buffer of five seconds at 128 kbps (80000), then
+    // nothing more while the server stays connected.
+    server.route("/slow", icy().header("icy-br", "128").body(mp3(4).left(20000)).hold());
     QVERIFY(server.start());
     play(server.url("/slow"));
-    QTRY_VERIFY(m_seen->lastBuffering >= 2);
-    QVERIFY(m_seen->lastBuffering <= 65);
+    QTRY_COMPARE(m_seen->lastBuffering, 25);
     QVERIFY(!m_seen->saw(u"started"_s));
     QVERIFY(!m_engine->isPlaying());
 }
