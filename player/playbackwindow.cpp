@@ -171,8 +171,11 @@ void PlaybackWindow::bindControls()
     setTimer(u"tmrNetRadio", false);
     for (std::size_t i = 0; i < MeterNames.size(); ++i) {
         m_meters[i] = w.ctl<QLabel>(MeterNames[i]);
-        if (m_meters[i])
+        if (m_meters[i]) {
+            // It paints all of itself: nothing under it needs painting first.
+            m_meters[i]->setAttribute(Qt::WA_OpaquePaintEvent);
             m_meters[i]->installEventFilter(this);
+        }
     }
     m_progressBar = w.ctl<QProgressBar>(u"ProgressBar1");
     m_progressLabel = w.ctl<QLabel>(u"lblProgress");
@@ -430,6 +433,7 @@ bool PlaybackWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return true;
 }
+
 void PlaybackWindow::setText(QStringView label, const QString &text) const
 {
     if (auto *l = m_window ? m_window->ctl<QLabel>(label) : nullptr)

@@ -9,6 +9,7 @@
 #include "tests/support/loopbackserver.h"
 #include "tests/support/playerwindow.h"
 
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -38,6 +39,23 @@ Response icy()
     return Response(QByteArrayLiteral("ICY 200 OK")).header("content-type", "audio/mpeg");
 }
 
+// The paint events the watched widgets get: each one's name and the
+// bounding rectangle of the region it is asked to paint.
+class PaintLog final : public QObject
+{
+public:
+    QStringList paints;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
+            paints << u"%1 %2,%3 %4x%5"_s.arg(watched->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_PlaybackWindow : public QObject
@@ -56,6 +74,7 @@ private Q_SLOTS:
     void failedPlay();
     void playSelectedStation();
     void metersRunOnlyWhilePlaying();
+    void meterTickRepaintsOnlyWhatMoved();
     void gauge();
     void knobsAndBooster();
     void boosterRestore_data();
@@ -281,6 +300,40 @@ void tst_PlaybackWindow::metersRunOnlyWhilePlaying()
     QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{0, 0}));
     const QImage cleared = left->grab().toImage();
     QCOMPARE(cleared.pixelColor(cleared.width() / 2, cleared.height() - 1), QColor(Qt::black));
+}
+
+// A tick repaints a meter only when its bar moved, and nothing of the
+// window around it.
+void tst_PlaybackWindow::meterTickRepaintsOnlyWhatMoved()
+{
+    LoopbackServer server;
+    server.route("/s", icy().body(mp3(3)).rate(16000).body(mp3(3)).hold());
+    QVERIFY(server.start());
+    play(server.url("/s"), 99.0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->binding->meterBars()[0] > 0, 10000);
+    timer(u"Timer1")->stop(); // ticks by hand from here
+    PaintLog log;
+    m_player->window->installEventFilter(&log);
+    for (QWidget *w : {widget(u"picVUMeter(0)"), widget(u"picVUMeter(1)")})
+        w->installEventFilter(&log);
+
+    // With the channel knob at 0 the bars are empty whatever the level.
+    m_player->engine->setChannelKnob(0);
+    m_player->binding->UpdateLevelMeters();
+    QTRY_COMPARE(log.paints.size(), 2);
+    log.paints.clear();
+    m_player->binding->UpdateLevelMeters();
+    QCoreApplication::processEvents();
+    QCOMPARE(log.paints, QStringList());
+
+    // Far past full scale: both bars fill their 19 x 93 pixel meters.
+    m_player->engine->setChannelKnob(44000);
+    m_player->binding->UpdateLevelMeters();
+    QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{93, 93}));
+    QTRY_COMPARE(log.paints.size(), 2);
+    log.paints.sort();
+    QCOMPARE(log.paints, (QStringList{u"picVUMeter(0) 0,0 19x93"_s, u"picVUMeter(1) 0,0 19x93"_s}));
+    m_player->window->removeEventFilter(&log);
 }
 
 void tst_PlaybackWindow::gauge()
