@@ -127,7 +127,7 @@ struct Stream
     float volume = 1.0f;
     std::deque<LevelEntry> levels;
 
-    // The pipeline: built before the download starts, torn down in shutdown().
+    // The pipeline: built while the download connects, torn down in shutdown().
     GstElement *pipeline = nullptr;
     GstElement *appsrc = nullptr;
     GstElement *convert = nullptr;
@@ -805,12 +805,14 @@ StreamHandle AudioEngine::createStream(const QByteArray &url, DownloadProc proc,
         t_lastDetail = detail;
         return 0;
     };
-    if (!d->buildPipeline(*stream))
-        return failWith(lastError());
-    d->applyVolume(*stream);
+    // The request goes out first: opening the output takes as long as a
+    // server's first answer, and the download touches no element.
     d->runDownload(stream, settings);
     if (!d->initialised) // free() ran meanwhile and missed this download
         stream->download->abort();
+    if (!d->buildPipeline(*stream))
+        return failWith(lastError());
+    d->applyVolume(*stream);
     {
         std::unique_lock lock(stream->connectMutex);
         stream->connectChanged.wait(lock, [&] { return stream->connectState != Stream::ConnectState::Connecting; });
