@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
@@ -310,6 +311,21 @@ struct Database::Private {
     QString error;
     std::vector<Recordset *> recordsets;
     std::vector<RowUpdate *> rowUpdates;
+    std::function<void()> statementWork;
+    std::chrono::steady_clock::duration statementWorkInterval{};
+    std::chrono::steady_clock::time_point statementWorkDone;
+
+    // The engine's progress callback: a look at the clock every so many
+    // steps of the statement, the work when its time has come.
+    static int onProgress(void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        if (const auto now = std::chrono::steady_clock::now(); now - p->statementWorkDone >= p->statementWorkInterval) {
+            p->statementWork();
+            p->statementWorkDone = std::chrono::steady_clock::now();
+        }
+        return 0;
+    }
 
     void closeDependents()
     {
@@ -501,6 +517,21 @@ bool Database::closeAsSingleFile()
     return ok;
 }
 
+void Database::setWorkDuringStatements(std::function<void()> work, int intervalMs)
+{
+    if (!d->connection)
+        return;
+    // About a thousand steps take some microseconds.
+    constexpr int StepsBetweenLooks = 1000;
+    d->statementWork = std::move(work);
+    d->statementWorkInterval = std::chrono::milliseconds(intervalMs);
+    d->statementWorkDone = std::chrono::steady_clock::now();
+    if (d->statementWork)
+        sqlite3_progress_handler(d->connection.get(), StepsBetweenLooks, &Private::onProgress, d.get());
+    else
+        sqlite3_progress_handler(d->connection.get(), 0, nullptr, nullptr);
+}
+
 bool Database::isOpen() const
 {
     return bool(d->connection);
@@ -561,6 +592,7 @@ bool Database::close()
     d->lock.release();
     d->writable = false;
     d->sortKey = false;
+    d->statementWork = nullptr;
     return ok;
 }
 
