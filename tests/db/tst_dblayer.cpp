@@ -267,6 +267,15 @@ private Q_SLOTS:
         QTest::newRow("star in a list is no wildcard") << u"5[*]"_s << u"55"_s << false;
         QTest::newRow("empty list is nothing") << u"ab[]c"_s << u"abc"_s << true;
         QTest::newRow("umlaut is no base letter alone") << u"ärger"_s << u"arger"_s << false;
+        // Texts longer than eight bytes, which the search passes over eight at a time.
+        QTest::newRow("found past a word") << u"*wien*"_s << u"Radio Stadt Klassik WIEN"_s << true;
+        QTest::newRow("found across a word's end") << u"*klassik*"_s << u"12345 Klassik 12345"_s << true;
+        QTest::newRow("umlaut across a word's end") << u"*ö1*"_s << u"1234567Ö1 Radio"_s << true;
+        QTest::newRow("umlaut first, far in") << u"*über*"_s << u"Radio Stadt Klassik ÜBERall"_s << true;
+        QTest::newRow("kelvin sign folds to k") << u"*klassik*"_s << u"Sender \u212Alassik aus Wien"_s << true;
+        QTest::newRow("long s folds to s") << u"*sender*"_s << u"Radio \u017Fender aus Wien"_s << true;
+        QTest::newRow("first letter often, then found") << u"*nord*"_s << u"non no nor nonordx"_s << true;
+        QTest::newRow("long text without it") << u"*zzq*"_s << u"Radio Stadt Klassik Wien Nord zz q"_s << false;
     }
 
     void likeMatches()
