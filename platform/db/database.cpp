@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,11 @@ int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
     return germanCompareUtf8(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
 }
 
+// Every read of the list reads the pages of its index anew (see below):
+// pages of 16 KB take a quarter of the reads of 4 KB ones, which costs a
+// list read or search more than anything else but the walk itself.
+constexpr int PageSize = 16384;
+
 // Every action opens a connection of its own, whose page cache is gone at
 // its close. Taken from the heap, the cache's memory goes back to the
 // system at each close and costs a page fault per page at the next read,
@@ -263,11 +269,11 @@ int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
 void configureEngineOnce()
 {
     static const bool configured = [] {
-        constexpr int Slots = 2048; // a catalogue of some 45,000 stations
+        constexpr int Slots = 2048; // a catalogue of some 70,000 stations
         int header = 0;
         if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK)
             return false;
-        const int slot = (4096 + header + 7) / 8 * 8;
+        const int slot = (PageSize + header + 7) / 8 * 8;
         static const auto memory = std::make_unique_for_overwrite<std::uint64_t[]>(std::size_t(slot / 8) * Slots);
         // Fails without harm once the engine is in use.
         return sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory.get(), slot, Slots) == SQLITE_OK;
@@ -377,6 +383,26 @@ struct Database::Private {
         return true;
     }
 
+    // A file of smaller pages (an older build's) is rewritten with ours
+    // once, at its first open for writing. Fails without harm while
+    // another connection reads it; the next open tries again.
+    void enlargePages()
+    {
+        if (const int size = pageSize(); size == 0 || size >= PageSize)
+            return;
+        (void)run(("PRAGMA page_size=" + std::to_string(PageSize)).c_str());
+        (void)run("VACUUM");
+    }
+
+    [[nodiscard]] int pageSize() const
+    {
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(connection.get(), "PRAGMA page_size", -1, &raw, nullptr) != SQLITE_OK)
+            return 0;
+        const StatementHandle statement(raw);
+        return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : 0;
+    }
+
     bool run(const char *sql)
     {
         char *message = nullptr;
@@ -470,6 +496,7 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         // present form; the program goes on with the old form when that
         // fails, since our connections know its collation.
         (void)catalogue_form::upgrade(*this);
+        d->enlargePages();
         d->error.clear();
     }
     d->sortKey = catalogue_form::hasSortKey(*this);
@@ -494,7 +521,8 @@ bool Database::createFile(const QString &path, QString *error)
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     ConnectionHandle connection(raw);
-    if (rc != SQLITE_OK || sqlite3_exec(raw, "PRAGMA user_version=0; VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string setup = "PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA user_version=0; VACUUM";
+    if (rc != SQLITE_OK || sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
             *error = sqliteError(raw);
         connection.reset();
