@@ -269,7 +269,8 @@ constexpr int PageSize = 16384;
 void configureEngineOnce()
 {
     static const bool configured = [] {
-        constexpr int Slots = 2048; // a catalogue of some 70,000 stations
+        // 8 MB, the list's pages of a catalogue of some 45,000 stations.
+        constexpr int Slots = 8 * 1024 * 1024 / PageSize;
         int header = 0;
         if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK)
             return false;
