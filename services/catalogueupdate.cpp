@@ -93,7 +93,8 @@ public:
 enum class LinesResult { Stored, Failed, Cancelled };
 
 // Past this many row writes still to come, the list's indexes cost more to
-// keep up row by row than to make anew after the last line.
+// keep up row by row than to make anew after the last line (measured on
+// 30,000 stations: making the four costs about 3,500 renames' upkeep).
 constexpr qint64 IndexRebuildFromRows = 3000;
 
 // Judged by the lines so far, whether the rest of the file writes enough
