@@ -148,6 +148,9 @@ QString sevText::text() const
 
 void sevText::setText(const QString &text)
 {
+    m_setLength = int(text.size());
+    if (QLineEdit *le = textLine())
+        le->setMaxLength(typingLimit());
     if (m_edit) {
         m_edit->setText(text);
         return;
@@ -206,16 +209,23 @@ void sevText::setUnitText(const QString &unit)
     update();
 }
 
-// A field of several lines has no limit of its own: a longer text is cut.
+int sevText::typingLimit() const
+{
+    return m_maxLength > 0 ? qMax(m_maxLength, m_setLength) : 32767;
+}
+
+// A field of several lines has no limit of its own: a longer text typed is
+// cut.
 void sevText::keepMaxLength()
 {
     if (!m_plain || m_maxLength <= 0)
         return;
     const QString t = m_plain->toPlainText();
-    if (t.size() <= m_maxLength)
+    const int limit = typingLimit();
+    if (t.size() <= limit)
         return;
     const QSignalBlocker block(m_plain);
-    m_plain->setPlainText(t.left(m_maxLength));
+    m_plain->setPlainText(t.left(limit));
     m_plain->moveCursor(QTextCursor::End);
 }
 
@@ -252,7 +262,7 @@ void sevText::setMaxLength(int length)
 {
     m_maxLength = qMax(0, length);
     if (QLineEdit *le = textLine())
-        le->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+        le->setMaxLength(typingLimit());
     keepMaxLength();
 }
 

@@ -138,6 +138,7 @@ private:
     [[nodiscard]] QWidget *editor() const;
     [[nodiscard]] QLineEdit *textLine() const;
     void keepMaxLength();
+    [[nodiscard]] int typingLimit() const;
 
     int m_style = TextField;
     QString m_caption;
@@ -146,6 +147,9 @@ private:
     QColor m_captionEnd;
     QColor m_captionFore;
     int m_maxLength = 0;
+    // The limit holds typing back only: a longer text set by the program is
+    // shown and read back whole.
+    int m_setLength = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_readOnly = false;
     bool m_sorted = false;

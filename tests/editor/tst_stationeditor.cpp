@@ -409,6 +409,13 @@ void tst_StationEditor::saveNormalises_data()
                        {u"Sprache"_s, u"ger"_s},      {u"bewertung"_s, 4},      {u"beschreibung"_s, u"schön"_s},
                        {u"SenderName"_s, u"Alpha"_s}, {u"standard"_s, 1}}
         << u"96"_s;
+    // The field's limit holds typing back, not what the catalogue holds.
+    const QString longAddress = u"http://127.0.0.1/"_s + QString(125, u'x');
+    QTest::newRow("catalogue address longer than its field")
+        << Alpha << QVariantMap{{u"SenderUrl"_s, longAddress}, {u"beschreibung"_s, QString(230, u'k')}}
+        << QVariantMap{{u"txtBewertung"_s, u"4"_s}}
+        << QVariantMap{{u"SenderUrl"_s, longAddress}, {u"beschreibung"_s, QString(230, u'k')}, {u"bewertung"_s, 4}}
+        << u"96"_s;
     QTest::newRow("a rating outside the list is kept")
         << Own << QVariantMap{{u"bewertung"_s, 9}} << QVariantMap{}
         << QVariantMap{{u"bewertung"_s, 9}} << u"128"_s;

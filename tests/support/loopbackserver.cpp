@@ -81,9 +81,13 @@ Response &Response::hold()
 
 Response Response::redirect(const QByteArray &location, int code)
 {
+    // Says that it closes (as it does after every answer): libcurl would
+    // otherwise reuse the connection for the next hop, and on a loaded
+    // machine gives up after a few reused connections found dead.
     return Response("HTTP/1.1 " + QByteArray::number(code) + " Found")
         .header("Location", location)
-        .header("Content-Length", "0");
+        .header("Content-Length", "0")
+        .header("Connection", "close");
 }
 
 Response Response::notFound()

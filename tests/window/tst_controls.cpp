@@ -25,6 +25,8 @@ private Q_SLOTS:
     void programTextRaisesNoSelectionChange();
     void userPickRaisesSelectionChange();
     void maxLengthAndReadOnly();
+    void maxLengthHoldsBackTypingOnly_data();
+    void maxLengthHoldsBackTypingOnly();
     void focusAndKeyEvents();
 };
 
@@ -192,6 +194,38 @@ void tst_Controls::maxLengthAndReadOnly()
     // The text survives a change of style.
     field.setStyle(sevText::DropDown);
     QCOMPARE(field.text(), u"10000 Sender"_s);
+}
+
+void tst_Controls::maxLengthHoldsBackTypingOnly_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("one line") << false;
+    QTest::newRow("several lines") << true;
+}
+
+void tst_Controls::maxLengthHoldsBackTypingOnly()
+{
+    QFETCH(bool, multiLine);
+    sevText field;
+    field.setMultiLine(multiLine);
+    field.setMaxLength(10);
+    QWidget *editor = field.focusProxy();
+    QVERIFY(editor);
+
+    field.setText(u"0123456789abcdef"_s);
+    QCOMPARE(field.text(), u"0123456789abcdef"_s);
+    field.setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, u"gh"_s);
+    QCOMPARE(field.text(), u"0123456789abcdef"_s);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, u"gh"_s);
+    QCOMPARE(field.text(), u"0123456789abcdeg"_s);
+
+    field.setText(u"abc"_s);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, u"defghijklm"_s);
+    QCOMPARE(field.text(), u"abcdefghij"_s);
 }
 
 void tst_Controls::focusAndKeyEvents()
