@@ -187,9 +187,11 @@ void keepPattern(sqlite3_context *context, std::unique_ptr<LikePattern> &owned)
 
 bool textMatches(const LikePattern &pattern, sqlite3_value *value)
 {
-    // Null has no text; the size is asked after the text, which it counts.
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    return text && pattern.matches(text, sqlite3_value_bytes(value));
+    // The size is asked after the text, which it counts. No text comes of
+    // Null, and of an empty blob, which is the empty text.
+    if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value)))
+        return pattern.matches(text, sqlite3_value_bytes(value));
+    return sqlite3_value_type(value) != SQLITE_NULL && pattern.matches("", 0);
 }
 
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)

@@ -233,6 +233,30 @@ private Q_SLOTS:
         QCOMPARE(names(db, u"SELECT * FROM liste ORDER BY nr"_s), (QStringList{u"Alpha"_s, u"beta"_s}));
     }
 
+    // The work given runs while a long statement runs, and no more once it
+    // is taken back or the database closes.
+    void workRunsDuringLongStatements()
+    {
+        const QString count = u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000)"
+                              u" SELECT count(*) FROM c"_s;
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::Writable));
+        int calls = 0;
+        db.setWorkDuringStatements([&calls] { ++calls; }, 0);
+        QVERIFY(db.execute(count));
+        QVERIFY(calls > 1);
+        db.setWorkDuringStatements({}, 0);
+        const int before = calls;
+        QVERIFY(db.execute(count));
+        QCOMPARE(calls, before);
+
+        db.setWorkDuringStatements([&calls] { ++calls; }, 0);
+        QVERIFY(db.close());
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::Writable));
+        QVERIFY(db.execute(count));
+        QCOMPARE(calls, before);
+    }
+
     void likeMatches_data()
     {
         QTest::addColumn<QString>("pattern");
