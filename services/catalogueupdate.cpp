@@ -1,5 +1,6 @@
 #include "services/catalogueupdate.h"
 
+#include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
 #include "platform/net/httpget.h"
 #include "platform/shell/messagebox.h"
@@ -91,12 +92,35 @@ public:
 
 enum class LinesResult { Stored, Failed, Cancelled };
 
-// Every station line in file order, committed in slices
-// of at most UpdateCommitSliceMs, the window messages through before each.
-LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const CatalogueUpdateFile &file)
+// Past this many row writes still to come, the list's indexes cost more to
+// keep up row by row than to make anew after the last line (measured on
+// 30,000 stations: making the four costs about 3,500 renames' upkeep).
+constexpr qint64 IndexRebuildFromRows = 3000;
+
+// Judged by the lines so far, whether the rest of the file writes enough
+// rows to make the indexes anew at the end.
+bool worthRebuildingIndexes(qsizetype linesDone, qint64 rowsWritten, qsizetype total)
 {
-    db::Database &database = action.database();
-    db::RowUpdate row;
+    return linesDone > 0 && rowsWritten * (total - linesDone) / linesDone >= IndexRebuildFromRows;
+}
+
+// The indexes back, the window messages through while they are made. Only
+// the sort inside each takes its time in one piece (some 10 to 30 ms).
+bool restoreIndexes(QWidget *mainWindow, db::Database &database)
+{
+    constexpr int MessagesEveryMs = 4;
+    database.setWorkDuringStatements([mainWindow] { letMessagesThrough(mainWindow); }, MessagesEveryMs);
+    const bool ok = db::catalogue_form::createListIndexes(database);
+    database.setWorkDuringStatements({}, 0);
+    return ok;
+}
+
+// Every station line in file order, committed in slices of at most
+// UpdateCommitSliceMs, the window messages through before each line.
+// indexesOut tells whether the list's indexes were dropped on the way.
+LinesResult writeStationLines(QWidget *mainWindow, db::Database &database, db::RowUpdate &row,
+                              const CatalogueUpdateFile &file, bool &indexesOut)
+{
     if (!row.prepare(database, u"liste"_s, u"nr"_s,
                      {u"SenderName"_s, u"SenderUrl"_s, u"Genre"_s, u"Land"_s, u"Ort"_s, u"Sprache"_s,
                       u"Bitrate"_s, u"SenderLink"_s, u"SenderBild"_s, u"standard"_s})
@@ -108,6 +132,7 @@ LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const
     QElapsedTimer slice;
     slice.start();
     QElapsedTimer shown;
+    qint64 written = 0;
     for (qsizetype i = 1; i <= total; ++i) {
         // The count changes on the screen at its frame rate: drawing the
         // popup for every line would cost more than storing the lines.
@@ -120,13 +145,22 @@ LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const
             break;
         if (const std::optional<CatalogueStationLine> line = file.stationLine(i)) {
             // A line whose number names no row changes nothing and is passed over.
-            if (row.run(int(line->nr), {line->SenderName, line->SenderUrl, line->Genre, line->Land, line->Ort,
-                                        line->Sprache, line->Bitrate, line->SenderLink, line->SenderBild, true})
-                < 0)
-                return LinesResult::Failed; // the open slice is rolled back at the close
+            const qint64 changed = row.run(int(line->nr), {line->SenderName, line->SenderUrl, line->Genre, line->Land,
+                                                           line->Ort, line->Sprache, line->Bitrate, line->SenderLink,
+                                                           line->SenderBild, true});
+            if (changed < 0)
+                return LinesResult::Failed; // the open slice is rolled back
+            written += changed;
         }
         if (slice.elapsed() >= UpdateCommitSliceMs) {
-            if (!database.execute(u"COMMIT"_s) || !database.execute(u"BEGIN"_s))
+            if (!database.execute(u"COMMIT"_s))
+                return LinesResult::Failed;
+            if (!indexesOut && worthRebuildingIndexes(i, written, total)) {
+                indexesOut = true;
+                if (!db::catalogue_form::dropListIndexes(database, [mainWindow] { letMessagesThrough(mainWindow); }))
+                    return LinesResult::Failed;
+            }
+            if (!database.execute(u"BEGIN"_s))
                 return LinesResult::Failed;
             slice.restart();
         }
@@ -134,6 +168,23 @@ LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const
     if (!database.execute(u"COMMIT"_s))
         return LinesResult::Failed;
     return g_cancelled ? LinesResult::Cancelled : LinesResult::Stored;
+}
+
+// The lines written, and the list's indexes whole again however that ended.
+LinesResult storeStationLines(QWidget *mainWindow, DatabaseAction &action, const CatalogueUpdateFile &file)
+{
+    db::Database &database = action.database();
+    // Its close would make the indexes without the window messages.
+    db::RowUpdate row;
+    bool indexesOut = false;
+    LinesResult result = writeStationLines(mainWindow, database, row, file, indexesOut);
+    if (!indexesOut)
+        return result;
+    if (result == LinesResult::Failed)
+        (void)database.execute(u"ROLLBACK"_s); // the indexes are made outside the failed slice
+    if (!restoreIndexes(mainWindow, database))
+        result = LinesResult::Failed;
+    return result;
 }
 
 // Written last, so an update broken off before runs again.

@@ -5,7 +5,9 @@
 // and the longest pause of the window thread meanwhile, beside the plain
 // floor of the same row updates in one transaction; then a typical update
 // whose lines mostly name their rows as they stand. Targets: 1.5 s in all,
-// no pause over 50 ms.
+// no pause over 50 ms. A second floor drops the list's indexes before the
+// writes and makes them after, as the update itself does when most of its
+// lines change their rows.
 //
 // Usage: bench_catalogueupdate [catalogue path to make and keep]
 
@@ -77,8 +79,10 @@ QString updateText(const QString &revision, int changedEvery = 1)
     return text + u"end\n"_s;
 }
 
-// The same row writes, prepared once, in one transaction, nothing else.
-double floorMs(const QString &path, const CatalogueUpdateFile &file)
+// The same row writes, prepared once, in one transaction, nothing else;
+// withRebuild: with the list's indexes dropped before and made anew after,
+// as the update does when most of its lines change their rows.
+double floorMs(const QString &path, const CatalogueUpdateFile &file, bool withRebuild)
 {
     db::Database database;
     db::RowUpdate row;
@@ -88,7 +92,7 @@ double floorMs(const QString &path, const CatalogueUpdateFile &file)
         || !row.prepare(database, u"liste"_s, u"nr"_s,
                         {u"SenderName"_s, u"SenderUrl"_s, u"Genre"_s, u"Land"_s, u"Ort"_s, u"Sprache"_s,
                          u"Bitrate"_s, u"SenderLink"_s, u"SenderBild"_s, u"standard"_s})
-        || !database.execute(u"BEGIN"_s))
+        || (withRebuild && !db::catalogue_form::dropListIndexes(database, {})) || !database.execute(u"BEGIN"_s))
         return -1;
     for (qsizetype i = 1; i <= file.lineCount(); ++i) {
         const auto line = file.stationLine(i);
@@ -97,7 +101,7 @@ double floorMs(const QString &path, const CatalogueUpdateFile &file)
                          != 1)
             return -1;
     }
-    const bool ok = database.execute(u"COMMIT"_s);
+    const bool ok = database.execute(u"COMMIT"_s) && (!withRebuild || db::catalogue_form::createListIndexes(database));
     row.close();
     database.close();
     return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
@@ -176,8 +180,9 @@ int main(int argc, char **argv)
 
     if (!makeCatalogue(path))
         return 1;
-    const double floor = floorMs(path, *file);
-    if (floor < 0) {
+    const double floor = floorMs(path, *file, false);
+    const double rebuiltFloor = makeCatalogue(path) ? floorMs(path, *file, true) : -1;
+    if (floor < 0 || rebuiltFloor < 0) {
         std::fprintf(stderr, "the floor failed\n");
         return 1;
     }
@@ -190,6 +195,9 @@ int main(int argc, char **argv)
                 all->passes);
     std::printf("  plain SQLite floor         %8.1f ms  (the same updates in one transaction)\n", floor);
     std::printf("  update / floor             %8.2f\n", all->totalMs / floor);
+    std::printf("  floor, indexes made anew   %8.1f ms  (the same, the list's indexes dropped before, made after)\n",
+                rebuiltFloor);
+    std::printf("  update / that floor        %8.2f\n", all->totalMs / rebuiltFloor);
     std::printf("one line in 100 changes its row:\n");
     std::printf("  catalogue update           %8.1f ms\n", some->totalMs);
     std::printf("  longest window-thread pause%8.1f ms  (%lld passes)\n", some->longestPauseMs, some->passes);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,9 @@ const char16_t *const IndexStatements[] = {
     u"CREATE INDEX IF NOT EXISTS liste_zuletzt ON liste (SenderName > '', zuletzt, SenderName, %1)",
     u"CREATE INDEX IF NOT EXISTS liste_bewertung ON liste (SenderName > '', bewertung, SenderName, %1)",
 };
+
+constexpr const char16_t *IndexNames[] = {u"liste_order", u"liste_counter", u"liste_zuletzt", u"liste_bewertung"};
+static_assert(std::size(IndexNames) == std::size(IndexStatements));
 
 bool createIndexes(Database &database)
 {
@@ -369,6 +373,22 @@ void keepSortKeys(Database &database)
         (void)database.execute(QString::fromUtf16(statement));
     // No-ops, without a write, once the file has them.
     (void)createIndexes(database);
+}
+
+bool dropListIndexes(Database &database, const std::function<void()> &between)
+{
+    for (const char16_t *name : IndexNames) {
+        if (!database.execute(u"DROP INDEX IF EXISTS "_s + QString::fromUtf16(name)))
+            return false;
+        if (between)
+            between();
+    }
+    return true;
+}
+
+bool createListIndexes(Database &database)
+{
+    return createIndexes(database);
 }
 
 void leaveUpdatedNamesToTheWriter(Database &database)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace tonvista::db {
 
 class Database;
@@ -49,6 +51,18 @@ void keepSortKeys(Database &database);
 // name (RowUpdate): the connection stops keying updated names itself, which
 // costs as much as the row write, until keepSortKeys() again.
 void leaveUpdatedNamesToTheWriter(Database &database);
+
+// For a writer about to rewrite most rows: the list's indexes cost more to
+// keep up row by row than to make anew once the rows are written. Drops
+// them one by one, each in a commit of its own, with between() run after
+// each; the connection must be in no transaction. The list reads its rows
+// without them (slowly) until createListIndexes(), which every open for
+// writing runs too, so a writer killed in between leaves them out only
+// until the file's next writable open.
+[[nodiscard]] bool dropListIndexes(Database &database, const std::function<void()> &between);
+
+// Makes the list's indexes the file lacks, each in a commit of its own.
+[[nodiscard]] bool createListIndexes(Database &database);
 
 // Writes the key of every row whose key does not belong to its name, such
 // as rows another tool stored. -1 on failure, else the rows re-keyed.

@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -185,8 +187,11 @@ void keepPattern(sqlite3_context *context, std::unique_ptr<LikePattern> &owned)
 
 bool textMatches(const LikePattern &pattern, sqlite3_value *value)
 {
-    return sqlite3_value_type(value) != SQLITE_NULL
-           && pattern.matches(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    // The size is asked after the text, which it counts. No text comes of
+    // Null, and of an empty blob, which is the empty text.
+    if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value)))
+        return pattern.matches(text, sqlite3_value_bytes(value));
+    return sqlite3_value_type(value) != SQLITE_NULL && pattern.matches("", 0);
 }
 
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -253,6 +258,11 @@ int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
     return germanCompareUtf8(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
 }
 
+// Every read of the list reads the pages of its index anew (see below):
+// pages of 16 KB take a quarter of the reads of 4 KB ones, which costs a
+// list read or search more than anything else but the walk itself.
+constexpr int PageSize = 16384;
+
 // Every action opens a connection of its own, whose page cache is gone at
 // its close. Taken from the heap, the cache's memory goes back to the
 // system at each close and costs a page fault per page at the next read,
@@ -261,11 +271,12 @@ int germanCollation(void *, int aSize, const void *a, int bSize, const void *b)
 void configureEngineOnce()
 {
     static const bool configured = [] {
-        constexpr int Slots = 2048; // a catalogue of some 45,000 stations
+        // 8 MB, the list's pages of a catalogue of some 45,000 stations.
+        constexpr int Slots = 8 * 1024 * 1024 / PageSize;
         int header = 0;
         if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK)
             return false;
-        const int slot = (4096 + header + 7) / 8 * 8;
+        const int slot = (PageSize + header + 7) / 8 * 8;
         static const auto memory = std::make_unique_for_overwrite<std::uint64_t[]>(std::size_t(slot / 8) * Slots);
         // Fails without harm once the engine is in use.
         return sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory.get(), slot, Slots) == SQLITE_OK;
@@ -310,6 +321,21 @@ struct Database::Private {
     QString error;
     std::vector<Recordset *> recordsets;
     std::vector<RowUpdate *> rowUpdates;
+    std::function<void()> statementWork;
+    std::chrono::steady_clock::duration statementWorkInterval{};
+    std::chrono::steady_clock::time_point statementWorkDone;
+
+    // The engine's progress callback: a look at the clock every so many
+    // steps of the statement, the work when its time has come.
+    static int onProgress(void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        if (const auto now = std::chrono::steady_clock::now(); now - p->statementWorkDone >= p->statementWorkInterval) {
+            p->statementWork();
+            p->statementWorkDone = std::chrono::steady_clock::now();
+        }
+        return 0;
+    }
 
     void closeDependents()
     {
@@ -358,6 +384,26 @@ struct Database::Private {
         }
         *out = std::move(statement);
         return true;
+    }
+
+    // A file of smaller pages (an older build's) is rewritten with ours
+    // once, at its first open for writing. Fails without harm while
+    // another connection reads it; the next open tries again.
+    void enlargePages()
+    {
+        if (const int size = pageSize(); size == 0 || size >= PageSize)
+            return;
+        (void)run(("PRAGMA page_size=" + std::to_string(PageSize)).c_str());
+        (void)run("VACUUM");
+    }
+
+    [[nodiscard]] int pageSize() const
+    {
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(connection.get(), "PRAGMA page_size", -1, &raw, nullptr) != SQLITE_OK)
+            return 0;
+        const StatementHandle statement(raw);
+        return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : 0;
     }
 
     bool run(const char *sql)
@@ -453,6 +499,7 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         // present form; the program goes on with the old form when that
         // fails, since our connections know its collation.
         (void)catalogue_form::upgrade(*this);
+        d->enlargePages();
         d->error.clear();
     }
     d->sortKey = catalogue_form::hasSortKey(*this);
@@ -477,7 +524,8 @@ bool Database::createFile(const QString &path, QString *error)
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     ConnectionHandle connection(raw);
-    if (rc != SQLITE_OK || sqlite3_exec(raw, "PRAGMA user_version=0; VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string setup = "PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA user_version=0; VACUUM";
+    if (rc != SQLITE_OK || sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
             *error = sqliteError(raw);
         connection.reset();
@@ -499,6 +547,21 @@ bool Database::closeAsSingleFile()
     close();
     d->error = error;
     return ok;
+}
+
+void Database::setWorkDuringStatements(std::function<void()> work, int intervalMs)
+{
+    if (!d->connection)
+        return;
+    // About a thousand steps take some microseconds.
+    constexpr int StepsBetweenLooks = 1000;
+    d->statementWork = std::move(work);
+    d->statementWorkInterval = std::chrono::milliseconds(intervalMs);
+    d->statementWorkDone = std::chrono::steady_clock::now();
+    if (d->statementWork)
+        sqlite3_progress_handler(d->connection.get(), StepsBetweenLooks, &Private::onProgress, d.get());
+    else
+        sqlite3_progress_handler(d->connection.get(), 0, nullptr, nullptr);
 }
 
 bool Database::isOpen() const
@@ -561,6 +624,7 @@ bool Database::close()
     d->lock.release();
     d->writable = false;
     d->sortKey = false;
+    d->statementWork = nullptr;
     return ok;
 }
 

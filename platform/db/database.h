@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,11 @@ public:
     // placeholders in order, never pasted into the text.
     [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
     [[nodiscard]] qint64 changedRows() const;
+
+    // While a statement of this connection runs, calls work about every
+    // intervalMs of it, such as letting the window's messages through
+    // during a long statement. An empty work stops it; so does close().
+    void setWorkDuringStatements(std::function<void()> work, int intervalMs);
 
     // Whether the open file has this table (column empty) or this column.
     [[nodiscard]] bool hasColumn(QStringView table, QStringView column = {}) const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace tonvista::db {
 namespace {
+
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
 
 unsigned char foldAscii(unsigned char c)
 {
@@ -234,6 +238,14 @@ std::optional<LikePattern> LikePattern::compile(const char *utf8, int size, char
     if (aroundText) {
         for (auto it = tokens.begin() + 1; it != tokens.end() - 1; ++it)
             pattern.m_needle.push_back(it->c);
+        // The bytes of the first character in both cases, when it is
+        // ASCII: other ASCII bytes pass without decoding or folding.
+        const char32_t first = pattern.m_needle.front();
+        pattern.m_lower = static_cast<unsigned char>(first < 0x80 ? first : 0);
+        pattern.m_upper = static_cast<unsigned char>(
+            pattern.m_lower >= 'a' && pattern.m_lower <= 'z' ? pattern.m_lower - ('a' - 'A') : pattern.m_lower);
+        pattern.m_lowerBytes = EveryByte * pattern.m_lower;
+        pattern.m_upperBytes = EveryByte * pattern.m_upper;
     }
     return pattern;
 }
@@ -320,23 +332,63 @@ bool LikePattern::needleFollows(const unsigned char *u, const unsigned char *end
     return true;
 }
 
+namespace {
+
+// Whether one of the eight bytes of w is one of the bytes repeated in
+// lowerBytes and upperBytes, or is not ASCII. The test may say so of a
+// word that has none, never the other way round.
+inline bool mayHold(std::uint64_t w, std::uint64_t lowerBytes, std::uint64_t upperBytes)
+{
+    const auto zeroByte = [](std::uint64_t x) { return (x - EveryByte) & ~x & HighBits; };
+    return (zeroByte(w ^ lowerBytes) | zeroByte(w ^ upperBytes) | (w & HighBits)) != 0;
+}
+
+inline std::uint64_t load32(const unsigned char *p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A word that holds every byte of the n (1 to 8) at t, some of them twice
+// and the rest zero bytes, from at most three loads.
+inline std::uint64_t wordOf(const unsigned char *t, std::ptrdiff_t n)
+{
+    if (n == 8) {
+        std::uint64_t w;
+        std::memcpy(&w, t, sizeof w);
+        return w;
+    }
+    if (n >= 4)
+        return load32(t) | load32(t + n - 4) << 32;
+    return std::uint64_t(t[0]) | std::uint64_t(t[n / 2]) << 8 | std::uint64_t(t[n - 1]) << 16;
+}
+
+} // namespace
+
 bool LikePattern::containsNeedle(const unsigned char *t, const unsigned char *end) const
 {
-    const char32_t first = m_needle.front();
-    // The bytes of the first character in both cases, when it is ASCII:
-    // other ASCII bytes pass without decoding or folding.
-    const auto lower = static_cast<unsigned char>(first < 0x80 ? first : 0);
-    const auto upper = static_cast<unsigned char>(lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower);
+    // Eight bytes at a time, and the bytes of a word one by one only when
+    // one of them may begin the needle. The zero bytes of a short word
+    // count only for a first character that is not ASCII (m_lower 0).
     while (t < end) {
-        const unsigned char b = *t;
-        if (b < 0x80) {
-            ++t;
-            if ((b == lower || b == upper) && lower && needleFollows(t, end))
-                return true;
+        const std::ptrdiff_t step = std::min<std::ptrdiff_t>(end - t, 8);
+        if (!mayHold(wordOf(t, step), m_lowerBytes, m_upperBytes)) {
+            t += step;
             continue;
         }
-        if (foldCodePoint(nextCodePoint(t, end)) == first && needleFollows(t, end))
-            return true;
+        // A character may run past the word.
+        for (const unsigned char *stop = t + step; t < stop;) {
+            const unsigned char b = *t;
+            if (b < 0x80) {
+                ++t;
+                if ((b == m_lower || b == m_upper) && m_lower && needleFollows(t, end))
+                    return true;
+                continue;
+            }
+            if (foldCodePoint(nextCodePoint(t, end)) == m_needle.front() && needleFollows(t, end))
+                return true;
+        }
     }
     return false;
 }

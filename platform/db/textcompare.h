@@ -5,6 +5,7 @@
 
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ private:
     std::vector<Token> m_tokens;
     std::vector<CharClass> m_classes;
     std::vector<char32_t> m_needle; // the text of "*text*", folded
+    // Its first character's bytes in both cases, each repeated over a word
+    // (0 when it is not ASCII).
+    unsigned char m_lower = 0;
+    unsigned char m_upper = 0;
+    std::uint64_t m_lowerBytes = 0;
+    std::uint64_t m_upperBytes = 0;
 };
 
 // LikePattern in one call; false for a text that is no pattern.

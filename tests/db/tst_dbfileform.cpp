@@ -159,6 +159,24 @@ private Q_SLOTS:
                  QStringList{u"0"_s});
     }
 
+    // Pages of 16 KB in every file the program makes; a file of smaller
+    // pages gets them at its first open for writing, every row kept, and
+    // stays as it is for a read.
+    void smallPagesAreEnlargedAtTheFirstWrite()
+    {
+        makeCatalogue(someStations());
+        SHELL(m_path, u"PRAGMA page_size"_s, u"16384"_s);
+        SHELL(m_path, u"PRAGMA page_size=4096; VACUUM; PRAGMA page_size"_s, u"4096"_s);
+        const QStringList before = rowsOf(m_path, u"SELECT rowid, * FROM liste ORDER BY nr"_s);
+        QCOMPARE(before.size(), 6);
+        SHELL(m_path, u"PRAGMA page_size"_s, u"4096"_s);
+
+        PrepareCatalogue();
+        SHELL(m_path, u"PRAGMA page_size; PRAGMA integrity_check"_s, u"16384\nok"_s);
+        QCOMPARE(rowsOf(m_path, u"SELECT rowid, * FROM liste ORDER BY nr"_s), before);
+        QCOMPARE(rowsOf(m_path, u"SELECT Revision FROM einstellungen"_s), QStringList{u"0"_s});
+    }
+
     void olderBuildsWorkingCopyIsUpgradedAtItsFirstWrite()
     {
         QFile::remove(m_path);

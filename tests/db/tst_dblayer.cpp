@@ -233,6 +233,30 @@ private Q_SLOTS:
         QCOMPARE(names(db, u"SELECT * FROM liste ORDER BY nr"_s), (QStringList{u"Alpha"_s, u"beta"_s}));
     }
 
+    // The work given runs while a long statement runs, and no more once it
+    // is taken back or the database closes.
+    void workRunsDuringLongStatements()
+    {
+        const QString count = u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000)"
+                              u" SELECT count(*) FROM c"_s;
+        Database db;
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::Writable));
+        int calls = 0;
+        db.setWorkDuringStatements([&calls] { ++calls; }, 0);
+        QVERIFY(db.execute(count));
+        QVERIFY(calls > 1);
+        db.setWorkDuringStatements({}, 0);
+        const int before = calls;
+        QVERIFY(db.execute(count));
+        QCOMPARE(calls, before);
+
+        db.setWorkDuringStatements([&calls] { ++calls; }, 0);
+        QVERIFY(db.close());
+        QVERIFY(db.open(m_path, Sharing::Exclusive, Access::Writable));
+        QVERIFY(db.execute(count));
+        QCOMPARE(calls, before);
+    }
+
     void likeMatches_data()
     {
         QTest::addColumn<QString>("pattern");
@@ -267,6 +291,15 @@ private Q_SLOTS:
         QTest::newRow("star in a list is no wildcard") << u"5[*]"_s << u"55"_s << false;
         QTest::newRow("empty list is nothing") << u"ab[]c"_s << u"abc"_s << true;
         QTest::newRow("umlaut is no base letter alone") << u"ärger"_s << u"arger"_s << false;
+        // Texts longer than eight bytes, which the search passes over eight at a time.
+        QTest::newRow("found past a word") << u"*wien*"_s << u"Radio Stadt Klassik WIEN"_s << true;
+        QTest::newRow("found across a word's end") << u"*klassik*"_s << u"12345 Klassik 12345"_s << true;
+        QTest::newRow("umlaut across a word's end") << u"*ö1*"_s << u"1234567Ö1 Radio"_s << true;
+        QTest::newRow("umlaut first, far in") << u"*über*"_s << u"Radio Stadt Klassik ÜBERall"_s << true;
+        QTest::newRow("kelvin sign folds to k") << u"*klassik*"_s << u"Sender \u212Alassik aus Wien"_s << true;
+        QTest::newRow("long s folds to s") << u"*sender*"_s << u"Radio \u017Fender aus Wien"_s << true;
+        QTest::newRow("first letter often, then found") << u"*nord*"_s << u"non no nor nonordx"_s << true;
+        QTest::newRow("long text without it") << u"*zzq*"_s << u"Radio Stadt Klassik Wien Nord zz q"_s << false;
     }
 
     void likeMatches()

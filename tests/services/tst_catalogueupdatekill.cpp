@@ -1,6 +1,8 @@
 // An update of 30,000 lines killed in the middle leaves a whole database:
 // the lines of its finished slices stored in file order, the revision of
 // the catalogue as before, so the next update runs again and completes.
+// Such an update makes the list's indexes anew after its last line: killed
+// or cancelled before, the file gets them back.
 
 #include "servicesfixture.h"
 
@@ -62,6 +64,22 @@ QStringList integrityCheck(const QString &path)
     for (; !rs.isEof(); (void)rs.moveNext())
         out << rs.value(0)->toString();
     return out;
+}
+
+const QStringList ListIndexes = {u"liste_bewertung"_s, u"liste_counter"_s, u"liste_order"_s, u"liste_zuletzt"_s};
+
+QStringList indexNames(const QString &path)
+{
+    db::Database database;
+    db::Recordset rs;
+    if (!database.open(path, db::Sharing::Exclusive, db::Access::ReadOnly)
+        || !rs.open(database, u"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"_s,
+                    db::RecordsetKind::Snapshot))
+        return {u"cannot read the schema"_s};
+    QStringList names;
+    for (; !rs.isEof(); (void)rs.moveNext())
+        names << rs.textOf(0).value_or(QString());
+    return names;
 }
 
 // How many rows from row 1 on carry the new name; every row after them the old.
@@ -133,6 +151,16 @@ private Q_SLOTS:
         const int prefix = storedPrefix(path);
         QVERIFY2(prefix >= 1 && prefix < Stations, qPrintable(QString::number(prefix)));
 
+        // Killed before it made them anew; the next open for writing does.
+        QCOMPARE(indexNames(path), QStringList());
+        {
+            db::Database database;
+            QVERIFY(database.open(path, db::Sharing::Exclusive, db::Access::Writable));
+            QVERIFY(database.close());
+        }
+        QCOMPARE(indexNames(path), ListIndexes);
+        QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+
         // The next update runs from the start and completes.
         setDatabasePath(path);
         paths().ListUpdateUrl = address;
@@ -142,6 +170,39 @@ private Q_SLOTS:
         QCOMPARE(storedPrefix(path), Stations);
         QCOMPARE(settingsField(path, u"Revision"_s), u"2"_s);
         QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+        QCOMPARE(indexNames(path), ListIndexes);
+    }
+
+    // Cancelled half way (the main window unloads), the update keeps its
+    // stored lines and leaves the indexes whole before it returns.
+    void cancelledUpdateLeavesTheIndexes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"list.tvl"_s);
+        makeCatalogue(path);
+        Website site;
+        QVERIFY(site.start());
+        site.setListUpdate(updateFile());
+        setDatabasePath(path);
+        paths().ListUpdateUrl = site.base() + u"/listupdate.txt"_s;
+
+        MessageLog log;
+        PopupWatch watch;
+        static const QRegularExpression count(u"^\\nListe einlesen (\\d+) von 30000$"_s);
+        watch.onPass([&] {
+            if (const auto m = count.match(popupText()); m.hasMatch() && m.captured(1).toInt() >= Stations / 2)
+                cancelCatalogueUpdate();
+        });
+        QCOMPARE(UpdateStationListOutcome(nullptr), UpdateOutcome::Cancelled);
+        closePopup();
+
+        QCOMPARE(log.texts(), QStringList());
+        QCOMPARE(indexNames(path), ListIndexes);
+        QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+        QCOMPARE(settingsField(path, u"Revision"_s), u"0"_s);
+        const int prefix = storedPrefix(path);
+        QVERIFY2(prefix >= Stations / 2 - 1 && prefix < Stations, qPrintable(QString::number(prefix)));
     }
 };
 
