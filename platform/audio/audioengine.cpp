@@ -127,6 +127,10 @@ struct Stream
     float volume = 1.0f;
     std::deque<LevelEntry> levels;
 
+    // Held while the bus thread reads the output's clock: the sink must not
+    // close its device meanwhile (ALSA's sink then aborts the program).
+    std::mutex clockMutex;
+
     // The pipeline: built while the download connects, torn down in shutdown().
     GstElement *pipeline = nullptr;
     GstElement *appsrc = nullptr;
@@ -361,7 +365,12 @@ void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message
         // one look at the output's clock per interval, on this thread, so
         // that level() never has to ask the sound server.
         const auto now = std::chrono::steady_clock::now();
-        const GstClockTime playing = gst_element_get_current_running_time(stream->pipeline);
+        GstClockTime playing = GST_CLOCK_TIME_NONE;
+        {
+            std::lock_guard clockLock(stream->clockMutex);
+            if (!stream->shutDown)
+                playing = gst_element_get_current_running_time(stream->pipeline);
+        }
         const GstClockTime end = runningTime + duration;
         const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing
                                ? std::chrono::nanoseconds(0)
@@ -564,8 +573,11 @@ void AudioEngine::Private::shutdown(Stream &stream)
     // itself. It holds its stream and touches nothing else, so let it end.
     if (stream.thread.joinable() && stream.thread.get_id() == std::this_thread::get_id())
         stream.thread.detach();
-    if (stream.pipeline)
+    if (stream.pipeline) {
+        // A clock reading begun before shutDown was set ends first.
+        { const std::lock_guard clockLock(stream.clockMutex); }
         gst_element_set_state(stream.pipeline, GST_STATE_NULL);
+    }
     if (stream.busWatch) {
         g_source_destroy(stream.busWatch);
         g_source_unref(stream.busWatch);
