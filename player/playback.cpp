@@ -562,6 +562,10 @@ void PlaybackEngine::showTitle(audio::StreamHandle stream, const QString &title)
 {
     if (stream != d->streamHandle.load())
         return; // a stream that has since been replaced
+    if (stream == m_titleStream && title == m_title)
+        return;
+    m_titleStream = stream;
+    m_title = title;
     Q_EMIT titleChanged(title);
 }
 

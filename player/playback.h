@@ -185,6 +185,10 @@ private:
     int m_channelKnob = 50;
     bool m_playing = false;
     audio::StreamHandle m_startedStream = 0;
+    // The last title told, and of which stream: the start's own read and a
+    // change posted just before it may both bring the same title.
+    audio::StreamHandle m_titleStream = 0;
+    QString m_title;
     QString m_playedStationNr;
     QString m_proxyText;
     QByteArray m_proxyBuffer;
