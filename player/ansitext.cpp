@@ -99,4 +99,15 @@ std::optional<QString> parseStreamTitle(const QString &metadata)
     return capped(rest.endsWith(u';') ? rest.chopped(1) : rest);
 }
 
+QString TrimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace tonvista

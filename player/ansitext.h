@@ -24,6 +24,10 @@ namespace tonvista {
 [[nodiscard]] QString AnsiPtrToString(const char *bytes);
 [[nodiscard]] QString AnsiPtrToString(const QByteArray &bytes);
 
+// The text without its leading and trailing spaces; tabs and other blanks
+// stay, as the program's stored texts and paths were trimmed that way.
+[[nodiscard]] QString TrimSpaces(const QString &text);
+
 // The first line of a header block (the server's status line).
 [[nodiscard]] QString firstHeaderLine(const char *block);
 

@@ -1,5 +1,7 @@
 #include "player/pictureloader.h"
 
+#include "player/ansitext.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -24,18 +26,6 @@ enum StatusCode : int {
 };
 
 enum class Decoder { SystemLoader, ByContent, None };
-
-// Trim removes spaces only, as the path rule asks; tabs and the like stay.
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 Decoder decoderFor(const QString &path)
 {
@@ -167,7 +157,7 @@ LoadedPicture LoadPictureFile(const QString &rawPath)
 {
     LoadedPicture loaded;
     try {
-        const QString path = trimSpaces(rawPath);
+        const QString path = TrimSpaces(rawPath);
         if (path.isEmpty()) {
             loaded.picture = QImage();
             return loaded;

@@ -1,6 +1,7 @@
 #include "services/stationeditorfields.h"
 
 #include "platform/controls/sevtext.h"
+#include "player/ansitext.h"
 #include "player/codetables.h"
 #include "player/paths.h"
 
@@ -9,18 +10,6 @@ using namespace Qt::StringLiterals;
 namespace tonvista {
 
 namespace {
-
-// Blanks only, as the stored texts were trimmed; tabs and the like stay.
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 constexpr qsizetype GenreLength = 50;
 constexpr qsizetype CodeLength = 3;
@@ -32,7 +21,7 @@ GenreTexts splitGenres(const QString &stored)
     GenreTexts boxes;
     const QStringList parts = stored.split(u',');
     for (qsizetype i = 0; i < qsizetype(boxes.size()) && i < parts.size(); ++i)
-        boxes[std::size_t(i)] = trimBlanks(parts.at(i));
+        boxes[std::size_t(i)] = TrimSpaces(parts.at(i));
     return boxes;
 }
 
@@ -40,7 +29,7 @@ QString joinGenres(const GenreTexts &boxes)
 {
     QStringList parts;
     for (const QString &box : boxes)
-        parts << trimBlanks(box);
+        parts << TrimSpaces(box);
     return parts.join(u',').left(GenreLength);
 }
 
