@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tonvista needs to build, run and test on Debian 12, and only
-# what is missing. Runs apt-get as root, or through sudo.
+# what is missing, with any packages named as arguments. Runs apt-get as
+# root, or through sudo.
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
@@ -11,6 +12,7 @@ packages=(
     libcurl4-openssl-dev libsqlite3-dev sqlite3
     xvfb xauth fonts-dejavu-core fonts-liberation2 desktop-file-utils
     ffmpeg
+    "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -37,7 +37,6 @@ while [ $# -gt 0 ]; do
 done
 case $display in :[0-9]*) ;; *) echo "--display takes :N" >&2; exit 2 ;; esac
 
-bash "$root/tools/deps.sh"
 bash "$root/tools/bench-deps.sh"
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j4 --target tonvista bench_live bench_live_station
