@@ -11,7 +11,7 @@
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "player/playback.h"
-#include "player/startup.h"
+#include "app/startup.h"
 #include "player/stationlist.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"

@@ -9,7 +9,7 @@
 #include "platform/shell/settingsstore.h"
 #include "player/database.h"
 #include "player/frmnetradio.h"
-#include "player/startup.h"
+#include "app/startup.h"
 #include "services/frmmerkzettel.h"
 #include "services/memolist.h"
 #include "tests/support/website.h"

@@ -7,7 +7,7 @@
 #include "player/database.h"
 #include "player/frmnetradio.h"
 #include "player/paths.h"
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>

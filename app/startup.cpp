@@ -1,4 +1,4 @@
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include "catalogue/presetbuttons.h"
 #include "catalogue/stationbrowser.h"
