@@ -8,7 +8,7 @@
 
 #include "platform/controls/sevtext.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "app/startup.h"
 #include "player/stationlist.h"

@@ -7,7 +7,7 @@
 #include "platform/controls/mybutton.h"
 #include "platform/net/httpget.h"
 #include "platform/shell/settingsstore.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "app/startup.h"
 #include "services/frmmerkzettel.h"

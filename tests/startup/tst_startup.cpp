@@ -4,7 +4,7 @@
 #include "platform/shell/messagebox.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/singleinstance.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/paths.h"
 #include "app/startup.h"
