@@ -8,14 +8,13 @@
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "engine/playback.h"
-#include "player/stationinfo.h"
+#include "player/playstart.h"
 #include "player/stationlist.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QTimer>
 #include <QTreeView>
 #include <QVariant>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -23,19 +22,10 @@ namespace tonvista {
 
 namespace {
 
-const QColor Highlight(0x00, 0xFF, 0xFF); // &HFFFF00
-const QColor Plain(0xFF, 0xFF, 0xFF);
+static_assert(PresetButtonCount == PresetCount, "a button for each preset slot");
 
-void setCaptionColours(MyButton *b, const QColor &c)
-{
-    b->setForecolor(c);
-    b->setForecolorover(c);
-    b->setForecolorfocus(c);
-    b->setForecolordown(c);
-    b->setForecolordisabled(c);
-}
-
-// What a preset's play takes from its station row.
+// What a preset's play takes from its station row: a Null text reads as
+// an empty text, the channel volume is passed on as stored.
 struct PresetStation {
     QString url;
     QString link;
@@ -43,40 +33,31 @@ struct PresetStation {
     QString country;
     QString language;
     QString picture;
-    QVariant channelVolume; // as stored; none when there is no row
+    QVariant channelVolume; // none when there is no row
 };
 
-QString textOf(const db::Recordset &rs, QStringView field)
+QString textOf(const QVariant &value)
 {
-    const std::optional<QVariant> v = rs.value(field);
-    if (!v || v->isNull())
-        return {};
-    return v->toString();
+    return value.isNull() ? QString() : value.toString();
 }
 
 // A tag that names no row, or no number at all, reads as a blank row: the
 // play then fails in the playback engine with its message, as the play of
 // a deleted own station does.
-PresetStation readPresetStation(const QString &tag)
+PresetStation presetStation(const QString &tag)
 {
-    PresetStation s;
     bool isNumber = false;
     const qint16 nr = tag.toShort(&isNumber);
-    DatabaseAction action(DatabaseWay::Read);
-    if (!isNumber || !action.open()
-        || !action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}))
-        return s;
-    const db::Recordset &rs = action.recordset();
-    if (rs.isEof())
-        return s;
-    s.url = textOf(rs, u"SenderUrl");
-    s.link = textOf(rs, u"SenderLink");
-    s.city = textOf(rs, u"Ort");
-    s.country = textOf(rs, u"Land");
-    s.language = textOf(rs, u"Sprache");
-    s.picture = textOf(rs, u"SenderBild");
-    s.channelVolume = rs.value(u"Absenkung").value_or(QVariant());
-    return s;
+    const std::optional<StoredStationRow> row = isNumber ? readStationRow(nr) : std::nullopt;
+    if (!row)
+        return {};
+    return {.url = textOf(row->SenderUrl),
+            .link = textOf(row->SenderLink),
+            .city = textOf(row->Ort),
+            .country = textOf(row->Land),
+            .language = textOf(row->Sprache),
+            .picture = textOf(row->SenderBild),
+            .channelVolume = row->Absenkung};
 }
 
 int selectedListIndex(const frmNetRadio &w)
@@ -89,29 +70,6 @@ int selectedListIndex(const frmNetRadio &w)
 }
 
 } // namespace
-
-MyButton *presetButton(const frmNetRadio &window, int n)
-{
-    if (n < 1 || n > PresetCount)
-        return nullptr;
-    return window.ctl<MyButton>(u"btnMemo(%1)"_s.arg(n));
-}
-
-void setPresetHighlight(MyButton *button, bool highlighted)
-{
-    if (!button)
-        return;
-    if (!highlighted)
-        button->setTogglevalue(false);
-    setCaptionColours(button, highlighted ? Highlight : Plain);
-}
-
-bool hasPresetHighlight(const MyButton *button)
-{
-    return button && button->forecolor() == Highlight && button->forecolorover() == Highlight
-           && button->forecolorfocus() == Highlight && button->forecolordown() == Highlight
-           && button->forecolordisabled() == Highlight;
-}
 
 void showPresetSlot(MyButton *button, const QString &number, const QString &name, bool enabled)
 {
@@ -179,42 +137,26 @@ void PresetButtons::PlayPreset(int k)
     MyButton *clicked = presetButton(w, k);
     if (!clicked)
         return;
-    for (int n = 1; n <= PresetCount; ++n) {
-        if (n != k)
-            setPresetHighlight(presetButton(w, n), false);
-    }
+    const PlayStart play(w, *m_playback);
+    play.releasePresets(k);
     setPresetHighlight(clicked, true);
     const QString tag = clicked->tag();
     if (tag.isEmpty())
         return;
 
-    const PresetStation s = readPresetStation(tag);
-    auto *tmrProgress = w.ctl<QTimer>(u"tmrProgress");
-    if (tmrProgress)
-        tmrProgress->stop();
-    if (auto *bar = w.ctl<QProgressBar>(u"ProgressBar1"))
-        bar->setValue(0);
-    int listIndex = selectedListIndex(w);
-    m_playback->RadioPlay(s.url, listIndex, s.channelVolume);
-    m_playback->setPlayedStationNr(tag);
+    const PresetStation s = presetStation(tag);
+    play.stopBufferGauge();
+    play.radioPlay(s.url, selectedListIndex(w), s.channelVolume, tag);
     CurrentStation.nr = tag.toShort();
-    if (auto *chart = w.ctl<QTimer>(u"tmrChart")) {
-        chart->stop();
-        chart->start();
-    }
-    if (auto *web = w.ctl<MyButton>(u"btnWeb"))
-        web->setTag(s.link);
-    if (auto *ort = w.ctl<QLabel>(u"lblOrt"))
-        ort->setText(s.city);
-    if (tmrProgress)
-        tmrProgress->start();
-    ShowStationInfo({w.ctl<QLabel>(u"imgLand"), w.ctl<QLabel>(u"imgSprache"), w.ctl<QLabel>(u"Image1")},
-                    s.country, s.language, s.picture);
+    play.restartPlayCount();
+    play.showStationLink(s.link);
+    play.showStationCity(s.city);
+    play.startBufferGauge();
+    play.showStationInfo(s.country, s.language, s.picture);
     SelectCurrentStationInList();
     ReadStationRecord(CurrentStation.nr);
     m_playback->SetPlaybackButtons(false);
-    if (auto *booster = w.ctl<MyButton>(u"Command1"))
-        booster->setEnabled(true);
+    play.enableBooster();
 }
 
 void PresetButtons::OpenPresetAssignment()

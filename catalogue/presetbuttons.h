@@ -4,6 +4,8 @@
 // load at start-up, the click that plays a preset, the look of the playing
 // preset, and the two buttons that open the preset windows.
 
+#include "player/playstart.h" // presetButton and the playing preset's look
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,14 +15,6 @@ namespace tonvista {
 class frmNetRadio;
 class MyButton;
 class PlaybackEngine;
-
-// Button n (1 to 6) of the main window, nullptr for any other n.
-[[nodiscard]] MyButton *presetButton(const frmNetRadio &window, int n);
-
-// The playing preset's look: its five caption colours &HFFFF00, its toggle
-// state as it is. Without it: released, five caption colours &HFFFFFF.
-void setPresetHighlight(MyButton *button, bool highlighted);
-[[nodiscard]] bool hasPresetHighlight(const MyButton *button);
 
 // Sets what a button knows of its slot: the station number (its tag), the
 // station name (its tooltip) and whether it can be clicked.

@@ -83,12 +83,42 @@ std::optional<QString> toText(const QVariant &value)
     }
 }
 
-void copyText(const db::Recordset &rs, QStringView name, QString &field)
+void copyText(const QVariant &value, QString &field)
 {
-    if (const auto v = rs.value(name))
-        if (const auto t = toText(*v))
-            field = *t;
+    if (const auto t = toText(value))
+        field = *t;
 }
+
+struct StoredField {
+    QStringView name;
+    QVariant StoredStationRow::*value;
+};
+
+// The stored names; nr is read as "Nr", names compare without regard to case.
+constexpr StoredField StoredFields[] = {
+    {u"Nr", &StoredStationRow::nr},
+    {u"SenderName", &StoredStationRow::SenderName},
+    {u"SenderUrl", &StoredStationRow::SenderUrl},
+    {u"Genre", &StoredStationRow::Genre},
+    {u"Bitrate", &StoredStationRow::Bitrate},
+    {u"Land", &StoredStationRow::Land},
+    {u"Ort", &StoredStationRow::Ort},
+    {u"Sprache", &StoredStationRow::Sprache},
+    {u"beschreibung", &StoredStationRow::beschreibung},
+    {u"standard", &StoredStationRow::standard},
+    {u"Counter", &StoredStationRow::Counter},
+    {u"bewertung", &StoredStationRow::bewertung},
+    {u"zuletzt", &StoredStationRow::zuletzt},
+    {u"Favorit", &StoredStationRow::Favorit},
+    {u"Absenkung", &StoredStationRow::Absenkung},
+    {u"SenderLink", &StoredStationRow::SenderLink},
+    {u"SenderBild", &StoredStationRow::SenderBild},
+    {u"extra1", &StoredStationRow::extra1},
+    {u"extra2", &StoredStationRow::extra2},
+    {u"Extra3", &StoredStationRow::Extra3},
+    {u"Extra4", &StoredStationRow::Extra4},
+    {u"Extra5", &StoredStationRow::Extra5},
+};
 
 } // namespace
 
@@ -208,6 +238,20 @@ bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVar
     return action.close() && ok;
 }
 
+std::optional<StoredStationRow> readStationRow(qint16 nr)
+{
+    DatabaseAction action(DatabaseWay::Read);
+    if (!action.open() || !action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}))
+        return std::nullopt;
+    const db::Recordset &rs = action.recordset();
+    if (rs.isEof())
+        return std::nullopt; // nr is the key: there is at most one row
+    StoredStationRow row;
+    for (const StoredField &field : StoredFields)
+        row.*field.value = rs.value(field.name).value_or(QVariant());
+    return row;
+}
+
 void ReadStationRecord(qint16 nr)
 {
     // While another action (the catalogue update) holds the database the
@@ -217,53 +261,43 @@ void ReadStationRecord(qint16 nr)
         return;
     CurrentStation.resetKeepingNumber();
 
-    DatabaseAction action(DatabaseWay::Read);
-    if (!action.open() || !action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}))
+    const std::optional<StoredStationRow> row = readStationRow(nr);
+    if (!row)
         return;
-    db::Recordset &rs = action.recordset();
-    for (; !rs.isEof(); (void)rs.moveNext()) {
-        const auto url = rs.value(u"SenderUrl");
-        const auto urlText = url ? toText(*url) : std::nullopt;
-        if (!urlText || urlText->isEmpty())
-            continue;
-        StationRecord &s = CurrentStation;
-        if (const auto v = rs.value(u"Nr"))
-            if (const auto n = toInteger<qint16>(*v))
-                s.nr = *n;
-        copyText(rs, u"SenderName", s.SenderName);
-        s.SenderUrl = *urlText;
-        copyText(rs, u"Genre", s.Genre);
-        if (const auto v = rs.value(u"Bitrate"))
-            if (const auto t = toText(*v))
-                s.Bitrate = bitrateForDisplay(*t);
-        copyText(rs, u"Land", s.Land);
-        copyText(rs, u"Ort", s.Ort);
-        copyText(rs, u"Sprache", s.Sprache);
-        copyText(rs, u"beschreibung", s.beschreibung);
-        if (const auto v = rs.value(u"standard"))
-            if (const auto b = toBoolean(*v))
-                s.standard = *b;
-        if (const auto v = rs.value(u"Counter"))
-            if (const auto n = toInteger<qint32>(*v))
-                s.Counter = *n;
-        if (const auto v = rs.value(u"bewertung"))
-            if (const auto n = toInteger<qint32>(*v))
-                s.bewertung = *n;
-        copyText(rs, u"zuletzt", s.zuletzt);
-        if (const auto v = rs.value(u"Favorit"))
-            if (const auto b = toBoolean(*v))
-                s.Favorit = *b;
-        if (const auto v = rs.value(u"Absenkung"))
-            if (const auto n = toNumber(*v))
-                s.Absenkung = float(*n);
-        copyText(rs, u"SenderLink", s.SenderLink);
-        copyText(rs, u"SenderBild", s.SenderBild);
-        copyText(rs, u"extra1", s.extra1);
-        copyText(rs, u"extra2", s.extra2);
-        copyText(rs, u"Extra3", s.Extra3);
-        copyText(rs, u"Extra4", s.Extra4);
-        copyText(rs, u"Extra5", s.Extra5);
-    }
+    // A row without a stream address is a free one: passed over.
+    const auto urlText = toText(row->SenderUrl);
+    if (!urlText || urlText->isEmpty())
+        return;
+    StationRecord &s = CurrentStation;
+    if (const auto n = toInteger<qint16>(row->nr))
+        s.nr = *n;
+    copyText(row->SenderName, s.SenderName);
+    s.SenderUrl = *urlText;
+    copyText(row->Genre, s.Genre);
+    if (const auto t = toText(row->Bitrate))
+        s.Bitrate = bitrateForDisplay(*t);
+    copyText(row->Land, s.Land);
+    copyText(row->Ort, s.Ort);
+    copyText(row->Sprache, s.Sprache);
+    copyText(row->beschreibung, s.beschreibung);
+    if (const auto b = toBoolean(row->standard))
+        s.standard = *b;
+    if (const auto n = toInteger<qint32>(row->Counter))
+        s.Counter = *n;
+    if (const auto n = toInteger<qint32>(row->bewertung))
+        s.bewertung = *n;
+    copyText(row->zuletzt, s.zuletzt);
+    if (const auto b = toBoolean(row->Favorit))
+        s.Favorit = *b;
+    if (const auto n = toNumber(row->Absenkung))
+        s.Absenkung = float(*n);
+    copyText(row->SenderLink, s.SenderLink);
+    copyText(row->SenderBild, s.SenderBild);
+    copyText(row->extra1, s.extra1);
+    copyText(row->extra2, s.extra2);
+    copyText(row->Extra3, s.Extra3);
+    copyText(row->Extra4, s.Extra4);
+    copyText(row->Extra5, s.Extra5);
 }
 
 QString bitrateForDisplay(const QString &stored)

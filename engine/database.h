@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace tonvista {
@@ -76,6 +77,20 @@ inline constexpr char16_t SettingsRowQuery[] = u"SELECT * FROM einstellungen";
 // fields by name and stores it. False when the file, the row or a field
 // could not be written; nothing is kept then.
 [[nodiscard]] bool writeStationFields(qint16 nr, std::initializer_list<std::pair<QString, QVariant>> fields);
+
+// One row of liste as stored, in the field order of StationRecord: each
+// value as the file holds it (qlonglong, double, QString or QByteArray); a
+// Null field, or one the file lacks, is a null QVariant. Each reader keeps
+// its own rules for what a value becomes.
+struct StoredStationRow {
+    QVariant nr, SenderName, SenderUrl, Genre, Bitrate, Land, Ort, Sprache, beschreibung, standard, Counter,
+        bewertung, zuletzt, Favorit, Absenkung, SenderLink, SenderBild, extra1, extra2, Extra3, Extra4, Extra5;
+};
+
+// The way to read for the row of nr. Nothing when the file or the query
+// cannot be opened (also while another action holds the pair) or no row
+// has that number.
+[[nodiscard]] std::optional<StoredStationRow> readStationRow(qint16 nr);
 
 // The station the user last chose.
 extern StationRecord CurrentStation;

@@ -11,9 +11,9 @@
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "engine/playback.h"
+#include "player/playstart.h"
 #include "player/recordbutton.h"
 #include "engine/recording.h"
-#include "player/stationinfo.h"
 #include "engine/volume.h"
 
 #include <QAbstractButton>
@@ -260,9 +260,8 @@ void PlaybackWindow::PlaySelectedStation()
     auto *list = w.ctl<QAbstractItemView>(u"ListView1");
     if (!list || !list->model() || list->model()->rowCount() == 0)
         return;
-    setTimer(u"tmrProgress", false);
-    if (auto *bar = w.ctl<QProgressBar>(u"ProgressBar1"))
-        bar->setValue(0);
+    const PlayStart play(w, m_engine);
+    play.stopBufferGauge();
     setEnabled(u"btnRecord", true);
     setEnabled(u"Command1", true);
 
@@ -272,26 +271,13 @@ void PlaybackWindow::PlaySelectedStation()
         const QModelIndexList rows = selection->selectedRows();
         listIndex = rows.isEmpty() ? selection->currentIndex().row() : rows.first().row();
     }
-    m_engine.RadioPlay(station.SenderUrl, listIndex, QVariant(double(station.Absenkung)));
-
-    m_engine.setPlayedStationNr(QString::number(station.nr));
-    if (auto *chart = w.ctl<QTimer>(u"tmrChart")) {
-        chart->stop();
-        chart->start();
-    }
-    if (auto *web = w.ctl<MyButton>(u"btnWeb"))
-        web->setTag(station.SenderLink);
-    setTimer(u"tmrProgress", true);
-    for (int i = 1; i <= 6; ++i) {
-        auto *preset = w.ctl<MyButton>(u"btnMemo(%1)"_s.arg(i));
-        if (!preset)
-            continue;
-        preset->setTogglevalue(false);
-        setCaptionColours(preset, QColor(0xFF, 0xFF, 0xFF));
-    }
-    setText(u"lblOrt", station.Ort);
-    ShowStationInfo({w.ctl<QLabel>(u"imgLand"), w.ctl<QLabel>(u"imgSprache"), w.ctl<QLabel>(u"Image1")},
-                    station.Land, station.Sprache, station.SenderBild);
+    play.radioPlay(station.SenderUrl, listIndex, QVariant(double(station.Absenkung)), QString::number(station.nr));
+    play.restartPlayCount();
+    play.showStationLink(station.SenderLink);
+    play.startBufferGauge();
+    play.releasePresets();
+    play.showStationCity(station.Ort);
+    play.showStationInfo(station.Land, station.Sprache, station.SenderBild);
     m_engine.SetPlaybackButtons(false);
 }
 

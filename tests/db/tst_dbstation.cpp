@@ -122,6 +122,38 @@ private Q_SLOTS:
         QCOMPARE(s.Land, u"GER"_s);   // the fields after a failed one are read
     }
 
+    // The one row reader hands the row as stored; the defaults and the
+    // passing over of free rows are ReadStationRecord's own.
+    void rowReaderKeepsTheStoredValues()
+    {
+        makeCatalogue({fixture::station(5, u"Fünf"_s,
+                                        {{u"beschreibung"_s, QVariant()}, {u"Absenkung"_s, QVariant()},
+                                         {u"Bitrate"_s, u"096"_s}, {u"Genre"_s, QByteArray("\x01\x02")},
+                                         {u"Counter"_s, 17}}),
+                       fixture::station(8001, u"Slot"_s, {{u"SenderUrl"_s, u""_s}})});
+        const std::optional<StoredStationRow> row = readStationRow(5);
+        QVERIFY(row);
+        QVERIFY(!isSharedPairHeld());
+        QCOMPARE(row->nr, QVariant(qlonglong(5)));
+        QCOMPARE(row->SenderName, QVariant(u"Fünf"_s));
+        QVERIFY(row->beschreibung.isNull());
+        QVERIFY(row->Absenkung.isNull()); // no 50: that default is the record's
+        QVERIFY(row->extra2.isNull());
+        QCOMPARE(row->Bitrate, QVariant(u"096"_s)); // the stored form, not the shown one
+        QCOMPARE(row->Genre, QVariant(QByteArray("\x01\x02")));
+        QCOMPARE(row->Counter, QVariant(qlonglong(17)));
+
+        const std::optional<StoredStationRow> free = readStationRow(8001);
+        QVERIFY(free);
+        QCOMPARE(free->SenderUrl, QVariant(u""_s));
+        QVERIFY(!readStationRow(6));
+
+        DatabaseAction update(DatabaseWay::Write);
+        QVERIFY(update.open());
+        QVERIFY(!readStationRow(5));
+        QVERIFY(update.close());
+    }
+
     void bitrateDisplay_data()
     {
         QTest::addColumn<QString>("stored");
