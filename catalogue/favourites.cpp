@@ -1,5 +1,6 @@
 #include "catalogue/favourites.h"
 
+#include "catalogue/favouritemark.h"
 #include "platform/shell/messagebox.h"
 #include "engine/database.h"
 #include "player/frmstatus.h"
@@ -10,26 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace tonvista {
 namespace {
-
-// The way to write for the current station's row: its stored name, or
-// nullopt when the row could not be read or written.
-std::optional<QString> writeFavorit(qint16 nr, bool favorit)
-{
-    DatabaseAction action(DatabaseWay::Write);
-    if (!action.open() || !action.openRecordset(QString::fromUtf16(StationRowQuery), {QVariant(int(nr))}))
-        return std::nullopt;
-    db::Recordset &rs = action.recordset();
-    if (rs.isEof())
-        return std::nullopt;
-    const QString name = rs.textOf(rs.fieldIndex(u"SenderName")).value_or(QString());
-    if (!rs.edit() || !rs.setValue(u"Favorit", favorit) || !rs.update()) {
-        rs.cancelUpdate();
-        return std::nullopt;
-    }
-    if (!action.close())
-        return std::nullopt;
-    return name;
-}
 
 QString quotedName(const QString &name)
 {
@@ -50,13 +31,12 @@ void ToggleFavourite(QWidget *mainWindow)
                                frmStatus::Modality::Modal);
         return;
     }
-    const std::optional<QString> name = writeFavorit(CurrentStation.nr, !removing);
+    const std::optional<QString> name = storeFavourite(!removing);
     if (!name) {
         (void)shell::MsgBox(mainWindow, u"Der Favoriten-Status des Radiosenders konnte nicht gespeichert werden."_s,
                             u"Fehler!"_s, shell::MessageIcon::Warning);
         return;
     }
-    CurrentStation.Favorit = !removing;
     frmStatus::showMessage(mainWindow,
                            quotedName(*name) + (removing ? u" als Favorit gel\u00f6scht"_s : u" zu Favoriten hinzugef\u00fcgt"_s),
                            frmStatus::Timer::On, frmStatus::Modality::Modal);

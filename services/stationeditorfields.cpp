@@ -1,9 +1,6 @@
 #include "services/stationeditorfields.h"
 
-#include "platform/controls/sevtext.h"
 #include "engine/ansitext.h"
-#include "player/codetables.h"
-#include "player/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,29 +78,6 @@ int leadingWholeNumber(const QString &text)
 bool passesAddressRule(const QString &address)
 {
     return (address.contains(u"https://") || address.contains(u"http://")) && address.size() >= 12;
-}
-
-void fillStationFieldLists(const StationFieldBoxes &boxes)
-{
-    if (boxes.txtBewertung) {
-        for (int rating = 0; rating <= 5; ++rating)
-            boxes.txtBewertung->addItem(QString::number(rating));
-    }
-    if (boxes.cboFavorit) {
-        boxes.cboFavorit->addItem(favouriteText(true));
-        boxes.cboFavorit->addItem(favouriteText(false));
-    }
-    if (boxes.cboLand)
-        FillCountryCombo(*boxes.cboLand);
-    if (boxes.cboSprache)
-        FillLanguageCombo(*boxes.cboSprache);
-    const QStringList &genres = GenreList();
-    for (sevText *box : boxes.cboGenre) {
-        if (!box)
-            continue;
-        for (const QString &genre : genres)
-            box->addItem(genre);
-    }
 }
 
 } // namespace tonvista

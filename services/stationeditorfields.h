@@ -1,7 +1,7 @@
 #pragma once
 
 // How the station editor and the add-own-station dialog turn their fields
-// into stored values and back.
+// into stored values and back. Needs no window: Qt Core alone.
 
 #include <QString>
 #include <QStringList>
@@ -9,8 +9,6 @@
 #include <array>
 
 namespace tonvista {
-
-class sevText;
 
 // The four genre boxes of both windows.
 inline constexpr int GenreBoxCount = 4;
@@ -44,17 +42,5 @@ using GenreTexts = std::array<QString, GenreBoxCount>;
 // A stream address the test and the add accept: "http://" or "https://"
 // anywhere in it (case-sensitive) and at least 12 characters.
 [[nodiscard]] bool passesAddressRule(const QString &address);
-
-// The lists both windows fill each time they load: ratings "0" to "5",
-// "ja"/"nein", countries, languages and every genre of GenreList (the
-// empty last one too).
-struct StationFieldBoxes {
-    sevText *txtBewertung = nullptr;
-    sevText *cboFavorit = nullptr;
-    sevText *cboLand = nullptr;
-    sevText *cboSprache = nullptr;
-    std::array<sevText *, GenreBoxCount> cboGenre{};
-};
-void fillStationFieldLists(const StationFieldBoxes &boxes);
 
 } // namespace tonvista

@@ -2,7 +2,9 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
+#include "player/codetables.h"
 #include "player/frmnetradio.h"
+#include "player/paths.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -59,6 +61,29 @@ void StationFormDialog::setText(QStringView name, const QString &value)
 {
     if (sevText *f = field(name))
         f->setText(value);
+}
+
+void fillStationFieldLists(const StationFieldBoxes &boxes)
+{
+    if (boxes.txtBewertung) {
+        for (int rating = 0; rating <= 5; ++rating)
+            boxes.txtBewertung->addItem(QString::number(rating));
+    }
+    if (boxes.cboFavorit) {
+        boxes.cboFavorit->addItem(favouriteText(true));
+        boxes.cboFavorit->addItem(favouriteText(false));
+    }
+    if (boxes.cboLand)
+        FillCountryCombo(*boxes.cboLand);
+    if (boxes.cboSprache)
+        FillLanguageCombo(*boxes.cboSprache);
+    const QStringList &genres = GenreList();
+    for (sevText *box : boxes.cboGenre) {
+        if (!box)
+            continue;
+        for (const QString &genre : genres)
+            box->addItem(genre);
+    }
 }
 
 StationFieldBoxes StationFormDialog::fieldBoxes() const

@@ -17,6 +17,18 @@ namespace tonvista {
 
 class sevText;
 
+// The lists both windows fill each time they load: ratings "0" to "5",
+// "ja"/"nein", countries, languages and every genre of GenreList (the
+// empty last one too).
+struct StationFieldBoxes {
+    sevText *txtBewertung = nullptr;
+    sevText *cboFavorit = nullptr;
+    sevText *cboLand = nullptr;
+    sevText *cboSprache = nullptr;
+    std::array<sevText *, GenreBoxCount> cboGenre{};
+};
+void fillStationFieldLists(const StationFieldBoxes &boxes);
+
 class StationFormDialog : public FormDialog
 {
     Q_OBJECT
