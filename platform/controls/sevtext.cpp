@@ -165,6 +165,9 @@ void sevText::setText(const QString &text)
     }
     // Shows the entry of that text when there is one, else the bare text.
     const int index = m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The same text again changes nothing and draws nothing.
+    if (index == m_combo->currentIndex() && m_combo->currentText() == text)
+        return;
     const QSignalBlocker block(m_combo);
     m_combo->setCurrentIndex(index);
     m_combo->setEditText(text);
@@ -308,6 +311,8 @@ void sevText::setBorderColor(const QColor &colour)
 
 void sevText::setMarkerColor(const QColor &colour)
 {
+    if (colour == m_marker)
+        return;
     m_marker = colour;
     update();
 }
