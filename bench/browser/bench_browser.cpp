@@ -14,7 +14,7 @@
 #include "bench/db/benchmedian.h"
 #include "catalogue/listinteraction.h"
 #include "catalogue/stationqueries.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "bench/browser/benchcatalogue.h"
 #include "bench/live/desktop.h"
 #include "catalogue/stationqueries.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 #include "tests/support/fakeinput.h"
 

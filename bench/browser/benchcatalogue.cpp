@@ -2,7 +2,7 @@
 
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
-#include "player/database.h"
+#include "engine/database.h"
 
 #include <QVariant>
 
