@@ -3,7 +3,7 @@
 // the null device), and the tone a loopback station sends is found there,
 // decoded by its format's small decoder alone, never by FFmpeg's.
 
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"
 
