@@ -6,7 +6,7 @@
 
 #include "platform/db/testing/faultlayer.h"
 #include "platform/net/httpget.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/paths.h"
 #include "player/stationlist.h"
 #include "services/catalogueupdate.h"
