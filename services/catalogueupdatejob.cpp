@@ -2,7 +2,7 @@
 
 #include "platform/db/catalogueschema.h"
 #include "platform/net/httpget.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/webdownload.h"
 #include "services/catalogueupdatefile.h"
 
