@@ -48,8 +48,10 @@ public:
     FileLock &operator=(const FileLock &) = delete;
     ~FileLock() { release(); }
 
-    bool acquire(const QString &path, Sharing sharing, QString *error)
+    // busy: another open holds the file in a way that excludes this one.
+    bool acquire(const QString &path, Sharing sharing, QString *error, bool *busy)
     {
+        *busy = false;
         release();
         const QByteArray native = path.toLocal8Bit();
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -61,7 +63,8 @@ public:
         if (::flock(fd, operation) != 0) {
             const int saved = errno;
             ::close(fd);
-            *error = saved == EWOULDBLOCK ? u"%1 is in use by another connection"_s.arg(path)
+            *busy = saved == EWOULDBLOCK;
+            *error = *busy ? u"%1 is in use by another connection"_s.arg(path)
                                           : u"cannot lock %1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(saved)));
             return false;
         }
@@ -289,6 +292,26 @@ QString sqliteError(sqlite3 *handle)
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
 }
 
+Failure failureOf(sqlite3 *handle)
+{
+    if (!handle)
+        return Failure::Other;
+    switch (sqlite3_extended_errcode(handle) & 0xff) {
+    case SQLITE_OK:
+        return Failure::None;
+    case SQLITE_FULL:
+        return Failure::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Failure::Damaged;
+    default:
+        return Failure::Other;
+    }
+}
+
 // True unless a journal left by a killed write could not be rolled back.
 bool rollBackLeftJournal(const QString &path, QString *error)
 {
@@ -319,6 +342,7 @@ struct Database::Private {
     bool sortKey = false; // the catalogue has SortKey: ORDER BY sendername reads it
     qint64 changedRows = 0;
     QString error;
+    Failure failure = Failure::None;
     std::vector<Recordset *> recordsets;
     std::vector<RowUpdate *> rowUpdates;
     std::function<void()> statementWork;
@@ -335,6 +359,13 @@ struct Database::Private {
             p->statementWorkDone = std::chrono::steady_clock::now();
         }
         return 0;
+    }
+
+    // The engine's word on the connection's last failed call.
+    void noteFailure()
+    {
+        error = sqliteError(connection.get());
+        failure = failureOf(connection.get());
     }
 
     void closeDependents()
@@ -355,7 +386,7 @@ struct Database::Private {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(connection.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
-            error = sqliteError(connection.get());
+            noteFailure();
             sqlite3_finalize(raw);
             return false;
         }
@@ -378,7 +409,7 @@ struct Database::Private {
         }
         for (int i = 0; i < params.size(); ++i) {
             if (bindValue(statement.get(), i + 1, params.at(i)) != SQLITE_OK) {
-                error = sqliteError(connection.get());
+                noteFailure();
                 return false;
             }
         }
@@ -410,6 +441,7 @@ struct Database::Private {
     {
         char *message = nullptr;
         if (sqlite3_exec(connection.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            failure = failureOf(connection.get());
             error = message ? QString::fromUtf8(message) : sqliteError(connection.get());
             sqlite3_free(message);
             return false;
@@ -435,8 +467,12 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         return false;
     }
     d->error.clear();
-    if (!d->lock.acquire(path, sharing, &d->error))
+    d->failure = Failure::None;
+    bool busy = false;
+    if (!d->lock.acquire(path, sharing, &d->error, &busy)) {
+        d->failure = busy ? Failure::Locked : Failure::Other;
         return false;
+    }
     configureEngineOnce();
 
     const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
@@ -446,6 +482,7 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
     ConnectionHandle connection(raw);
     if (rc != SQLITE_OK) {
         d->error = sqliteError(connection.get());
+        d->failure = failureOf(connection.get());
         d->lock.release();
         return false;
     }
@@ -491,6 +528,8 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         d->connection.reset();
         d->lock.release();
         d->error = error;
+        if (d->failure == Failure::None)
+            d->failure = Failure::Other;
         return false;
     }
     d->writable = access == Access::Writable;
@@ -583,7 +622,7 @@ bool Database::execute(const QString &sql, const QVariantList &params)
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        d->error = sqliteError(d->connection.get());
+        d->noteFailure();
         return false;
     }
     d->changedRows = sqlite3_changes64(d->connection.get());
@@ -631,6 +670,11 @@ bool Database::close()
 QString Database::lastError() const
 {
     return d->error;
+}
+
+Failure Database::lastFailure() const
+{
+    return d->failure;
 }
 
 // ---------------------------------------------------------------- Recordset
@@ -1054,7 +1098,8 @@ bool Recordset::update()
         }
     }
     if (rc != SQLITE_DONE) {
-        d->error = db.error = sqliteError(db.connection.get());
+        db.noteFailure();
+        d->error = db.error;
         return false;
     }
     db.changedRows = sqlite3_changes64(db.connection.get());
@@ -1182,11 +1227,13 @@ qint64 RowUpdate::run(const QVariant &key, const QVariantList &values)
         return -1;
     }
     const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
-        d->error = sqliteError(connection);
+        d->database->d->noteFailure();
+        d->error = d->database->d->error;
+        sqlite3_reset(st);
         return -1;
     }
+    sqlite3_reset(st);
     return sqlite3_changes64(connection);
 }
 

@@ -33,6 +33,15 @@ enum class RecordsetKind {
     Updatable, // rows of one table that edit/addNew/update change
 };
 
+// Why an operation failed, as far as the user can do something about it.
+enum class Failure {
+    None,
+    DiskFull, // the disk that holds the file is full
+    Locked,   // another program or connection holds the file
+    Damaged,  // the file's pages are damaged
+    Other,
+};
+
 class Recordset;
 class RowUpdate;
 
@@ -79,6 +88,9 @@ public:
     [[nodiscard]] bool closeAsSingleFile();
 
     [[nodiscard]] QString lastError() const;
+    // The kind of the last failure of this database, its recordsets' row
+    // writes and its row updates included; None before any.
+    [[nodiscard]] Failure lastFailure() const;
 
 private:
     friend class Recordset;
