@@ -9,13 +9,9 @@
 include(GNUInstallDirs)
 set(TONVISTA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tonvista)
 
-if(TARGET tonvista)
-    install(TARGETS tonvista RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-if(TARGET Rundial)
-    # Loaded at run time by its file name; no development link.
-    install(TARGETS Rundial LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-endif()
+install(TARGETS tonvista RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Loaded at run time by its file name; no development link.
+install(TARGETS Rundial LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 install(FILES ${TONVISTA_BIN_DIR}/listdefault.tvl ${TONVISTA_BIN_DIR}/icon.png
         DESTINATION ${TONVISTA_INSTALL_DATADIR})
 # Everything the build puts beside the program for it to read at run time.

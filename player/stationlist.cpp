@@ -1,6 +1,6 @@
 #include "player/stationlist.h"
 
-#include "player/database.h"
+#include "engine/database.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -17,11 +17,11 @@
 // With --stations the working catalogue is a generated one of N stations
 // (30000 for a large catalogue) instead of the shipped one.
 
+#include "app/startup.h"
 #include "bench/db/benchcatalogue.h"
 #include "platform/shell/messagebox.h"
 #include "player/cataloguecheck.h"
 #include "player/frmnetradio.h"
-#include "player/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "player/formdialog.h"
 #include "player/frmbilder.h"
 #include "player/frmstatus.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/sqliteshell.h"
 

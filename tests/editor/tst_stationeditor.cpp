@@ -4,7 +4,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 #include "services/stationeditor.h"
 #include "catalogue/stationbrowser.h"

@@ -4,10 +4,10 @@
 // download thread would and checks the files on disk.
 
 #include "platform/controls/mybutton.h"
-#include "player/clsfileio.h"
-#include "player/mpegframes.h"
+#include "engine/clsfileio.h"
+#include "engine/mpegframes.h"
 #include "player/recordbutton.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 
 #include <QDesktopServices>
 #include <QDir>

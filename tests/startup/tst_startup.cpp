@@ -4,10 +4,10 @@
 #include "platform/shell/messagebox.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/singleinstance.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/paths.h"
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>

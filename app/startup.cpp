@@ -1,4 +1,4 @@
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include "catalogue/presetbuttons.h"
 #include "catalogue/stationbrowser.h"
@@ -14,18 +14,18 @@
 #include "platform/shell/singleinstance.h"
 #include "player/cataloguecheck.h"
 #include "player/codetables.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmbilder.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "player/paths.h"
 #include "player/pictureloader.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "player/playbackwindow.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
-#include "player/volume.h"
+#include "engine/volume.h"
 #include "services/stationeditoropeners.h"
 
 #include <QApplication>
