@@ -9,6 +9,7 @@
 #include "platform/knobhost/knobhost.h"
 #include "platform/shell/files.h"
 #include "platform/shell/messagebox.h"
+#include "platform/shell/qttexts.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/singleinstance.h"
@@ -89,6 +90,7 @@ bool replaceWorkingCopy(QWidget *owner, const ProgramPaths &p, const QString &ke
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
     , m_audioWarmUp(std::async(std::launch::async, [] { (void)audio::AudioEngine::missingComponents(); }))
+    , m_qtTexts(shell::installGermanQtTexts())
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>(shell::knobLibraryFolder()))
     , m_window(std::make_unique<frmNetRadio>())

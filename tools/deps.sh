@@ -10,8 +10,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
     libcurl4-openssl-dev libsqlite3-dev sqlite3
-    xvfb xauth fonts-dejavu-core fonts-liberation2 desktop-file-utils
-    ffmpeg
+    xvfb xauth libxtst-dev libxdamage-dev fonts-dejavu-core fonts-liberation2 desktop-file-utils
+    ffmpeg qt6-translations-l10n
     "$@"
 )
 missing=()

@@ -10,12 +10,10 @@
 //
 // Usage: bench_browser [catalogue path to make and keep]
 
-#include "bench/db/benchcatalogue.h"
+#include "bench/browser/benchcatalogue.h"
 #include "bench/db/benchmedian.h"
 #include "catalogue/listinteraction.h"
 #include "catalogue/stationqueries.h"
-#include "platform/db/catalogueschema.h"
-#include "platform/db/database.h"
 #include "engine/database.h"
 #include "player/stationlist.h"
 
@@ -30,37 +28,17 @@
 
 using namespace Qt::StringLiterals;
 using namespace tonvista;
+using tonvista::bench::makeCatalogue;
 using tonvista::bench::medianMs;
-
-namespace {
-
-constexpr int Stations = 30000;
-
-// The rows of a query read the way to read, their fields taken and dropped.
-qsizetype readOnly(const ListQuery &q)
-{
-    DatabaseAction action(DatabaseWay::Read);
-    if (!action.open() || !action.openRecordset(q.sql, q.params))
-        return -1;
-    db::Recordset &rs = action.recordset();
-    qsizetype rows = 0;
-    std::string sink;
-    for (; !rs.isEof(); (void)rs.moveNext(), ++rows) {
-        sink.clear();
-        for (int f = 0; f < rs.fieldCount(); ++f)
-            (void)rs.appendUtf8Of(f, sink);
-    }
-    return rows;
-}
-
-} // namespace
+using tonvista::bench::readOnly;
+using tonvista::bench::Stations;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(u"list.tvl"_s);
-    if (!bench::makeStationCatalogue(path, Stations)) {
+    if (!makeCatalogue(path)) {
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
     }
@@ -104,7 +82,7 @@ int main(int argc, char **argv)
     };
     for (const auto &c : cases) {
         qsizetype rows = 0;
-        const double floor = medianMs(9, [&] { rows = readOnly(c.query); });
+        const double floor = medianMs(9, [&] { rows = readOnly(c.query.sql, c.query.params); });
         const double pick = medianMs(9, [&] { ok = list->fillFrom(c.query.sql, c.query.params).complete && ok; });
         ok = ok && rows >= 0 && rows == list->model()->rowCount();
         char target[32];

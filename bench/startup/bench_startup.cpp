@@ -12,13 +12,14 @@
 // as the window thread's processor time, which the machine's load changes
 // less. Uses the display of the environment (offscreen when none).
 //
-// Usage: bench_startup [--stations N]
+// Usage: bench_startup [--large-catalogue]
 //
-// With --stations the working catalogue is a generated one of N stations
-// (30000 for a large catalogue) instead of the shipped one.
+// With --large-catalogue the working catalogue is the browser benchmarks'
+// generated one of 30,000 stations instead of the shipped one.
 
 #include "app/startup.h"
-#include "bench/db/benchcatalogue.h"
+#include "bench/browser/benchcatalogue.h"
+#include "platform/db/database.h"
 #include "platform/shell/messagebox.h"
 #include "player/cataloguecheck.h"
 #include "player/frmnetradio.h"
@@ -150,9 +151,7 @@ int main(int argc, char *argv[])
         return checkChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    int stations = 0;
-    if (argc > 2 && qstrcmp(argv[1], "--stations") == 0)
-        stations = QByteArray(argv[2]).toInt();
+    const bool large = argc > 1 && qstrcmp(argv[1], "--large-catalogue") == 0;
     constexpr int runs = 21;
     QTemporaryDir home;
     // Without a sound card the output is ALSA's null device, as in the tests.
@@ -168,7 +167,7 @@ int main(int argc, char *argv[])
     // The first start copies the shipped catalogue here unless one is made.
     const QString folder = home.path() + u"/Documents/Tonvista";
     const QString working = folder + u"/list.tvl";
-    if (stations > 0 && (!QDir().mkpath(folder) || !tonvista::bench::makeStationCatalogue(working, stations))) {
+    if (large && (!QDir().mkpath(folder) || !tonvista::bench::makeCatalogue(working))) {
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
     }
@@ -198,7 +197,7 @@ int main(int argc, char *argv[])
         checkCpu.times.push_back(checked[1]);
     }
     std::printf("catalogue: %s, %lld bytes (%s)\n",
-                stations > 0 ? qPrintable(QString::number(stations) + u" stations") : "the shipped one",
+                large ? qPrintable(QString::number(tonvista::bench::Stations) + u" stations") : "the shipped one",
                 QFileInfo(working).size(), env.contains(QStringLiteral("DISPLAY")) ? "X11" : "offscreen");
     start.print("start to first paint");
     startCpu.print("  window thread cpu");

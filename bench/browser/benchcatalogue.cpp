@@ -1,15 +1,17 @@
-#pragma once
-
-// The catalogue benchmarks' generated catalogue: stations with every field
-// set as the browser reads them, names with umlauts, a mix of genres,
-// cities, countries and bit rates, some played, rated and commented.
+#include "bench/browser/benchcatalogue.h"
 
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
+#include "engine/database.h"
 
-#include <QString>
+#include <QVariant>
+
+#include <string>
+
+using namespace Qt::StringLiterals;
 
 namespace tonvista::bench {
+namespace {
 
 // A small fixed generator, so every run lists the same catalogue.
 struct Dice {
@@ -23,11 +25,10 @@ struct Dice {
     }
 };
 
-// Makes path a catalogue of that many stations (at most 65,535), numbered
-// across the 16-bit range but 0, with one settings row of revision "0".
-inline bool makeStationCatalogue(const QString &path, int stations)
+} // namespace
+
+bool makeCatalogue(const QString &path)
 {
-    using namespace Qt::StringLiterals;
     QString error;
     if (!db::createCatalogueFile(path, &error))
         return false;
@@ -48,9 +49,8 @@ inline bool makeStationCatalogue(const QString &path, int stations)
                                             u"128", u"128", u"128", u"128", u"128", u"128", u"160", u"160", u"160",
                                             u"192", u"320"};
     Dice dice;
-    const int half = stations / 2;
-    for (int i = 0; i < stations; ++i) {
-        const int nr = i - half + (i >= half ? 1 : 0);
+    for (int i = 0; i < Stations; ++i) {
+        const int nr = i - 15000 + (i >= 15000 ? 1 : 0); // the whole 16-bit range but 0
         const QString name = u"%1 %2 %3"_s.arg(QString::fromUtf16(words[dice(16)]), QString::fromUtf16(words[dice(16)]))
                                  .arg(dice(30011));
         QString genre = QString::fromUtf16(genres[dice(20)]);
@@ -72,6 +72,22 @@ inline bool makeStationCatalogue(const QString &path, int stations)
     if (!database.execute(u"INSERT INTO einstellungen (Revision) VALUES ('0')"_s) || !database.execute(u"COMMIT"_s))
         return false;
     return database.close();
+}
+
+qsizetype readOnly(const QString &sql, const QVariantList &params)
+{
+    DatabaseAction action(DatabaseWay::Read);
+    if (!action.open() || !action.openRecordset(sql, params))
+        return -1;
+    db::Recordset &rs = action.recordset();
+    qsizetype rows = 0;
+    std::string sink;
+    for (; !rs.isEof(); (void)rs.moveNext(), ++rows) {
+        sink.clear();
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            (void)rs.appendUtf8Of(f, sink);
+    }
+    return rows;
 }
 
 } // namespace tonvista::bench
