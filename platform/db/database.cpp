@@ -312,6 +312,24 @@ Failure failureOf(sqlite3 *handle)
     }
 }
 
+// Another program (the sqlite3 shell, a backup tool) may hold the file for
+// a moment: each connection waits this long for its lock before a
+// statement gives up. The program's own actions never wait for one
+// another: the file lock refuses them at once.
+constexpr int OtherProgramsLockWaitMs = 5000;
+
+// Every connection of the layer is made here. The handle is set also on a
+// failure, for its error message.
+int openConnection(const QString &path, int flags, ConnectionHandle &out)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    out.reset(raw);
+    if (raw)
+        sqlite3_busy_timeout(raw, OtherProgramsLockWaitMs);
+    return rc;
+}
+
 // True unless a journal left by a killed write could not be rolled back.
 bool rollBackLeftJournal(const QString &path, QString *error)
 {
@@ -319,10 +337,9 @@ bool rollBackLeftJournal(const QString &path, QString *error)
     struct stat info {};
     if (::stat(journal.constData(), &info) != 0 || info.st_size == 0)
         return true;
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, connection);
+    sqlite3 *raw = connection.get();
     if (rc != SQLITE_OK
         || sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *error = sqliteError(raw);
@@ -477,9 +494,8 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
 
     const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, flags, connection);
     if (rc != SQLITE_OK) {
         d->error = sqliteError(connection.get());
         d->failure = failureOf(connection.get());
@@ -560,9 +576,9 @@ bool Database::createFile(const QString &path, QString *error)
     configureEngineOnce();
     // An empty file is a valid empty database; writing the header makes it
     // recognisable as one from the first open on.
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, SQLITE_OPEN_READWRITE, connection);
+    sqlite3 *raw = connection.get();
     const std::string setup = "PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA user_version=0; VACUUM";
     if (rc != SQLITE_OK || sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
@@ -1000,6 +1016,15 @@ bool Recordset::appendUtf8Of(int index, std::string &out) const
     const QByteArray utf8 = text->toUtf8();
     out.append(utf8.constData(), std::size_t(utf8.size()));
     return true;
+}
+
+bool Recordset::isNull(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return false;
+    if (d->lazy)
+        return sqlite3_value_type(d->cursorValue(index)) == SQLITE_NULL;
+    return isNullValue(d->rows[d->current][std::size_t(index)]);
 }
 
 bool Recordset::edit()

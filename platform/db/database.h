@@ -137,6 +137,8 @@ public:
     // textOf as UTF-8 appended to out; false, with out as it was, where
     // textOf gives nullopt.
     [[nodiscard]] bool appendUtf8Of(int index, std::string &out) const;
+    // True when the field exists on the current row and holds Null.
+    [[nodiscard]] bool isNull(int index) const;
 
     // Changing rows of an updatable set: edit() the current row or addNew(),
     // setValue() the fields, then update() stores the row.
