@@ -173,12 +173,18 @@ void tst_PlaybackWindow::aPlayOnTheLabels()
                            .metaInterval(1000).meta("StreamTitle='Artist - Song';").pause(300).body(mp3(3)).hold());
     QVERIFY(server.start());
     m_player->window->ctl<QLabel>(u"lblGenre")->setText(u"Jazz"_s);
+    // The label passes through "verbinde..." on its way; polling it could
+    // miss that on a slow machine, so the text is taken as the step shows it.
+    QString connectingText;
+    const QMetaObject::Connection seen = connect(m_player->engine.get(), &PlaybackEngine::connecting, this,
+                                                 [&] { connectingText = m_player->text(u"lblName"); });
     int index = 0;
     m_player->engine->RadioPlay(QString::fromLatin1(server.url("/s")), index, 75.0);
     QCOMPARE(int(m_player->knob2->Value()), 75);
     QCOMPARE(m_player->text(u"lblVolChan"), u"75 %"_s);
     QVERIFY(!widget(u"MyButton2")->isEnabled());
-    QTRY_COMPARE(m_player->text(u"lblName"), u"verbinde..."_s);
+    QTRY_COMPARE(connectingText, u"verbinde..."_s);
+    disconnect(seen);
     QTRY_VERIFY_WITH_TIMEOUT(m_player->engine->isPlaying(), 10000);
     QCOMPARE(m_player->text(u"lblName"), u"Radio X"_s);
     QCOMPARE(m_player->text(u"lblBPS"), u"128 kbps"_s);
