@@ -1,7 +1,7 @@
 #include "catalogue/favourites.h"
 
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmstatus.h"
 
 #include <optional>

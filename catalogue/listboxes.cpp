@@ -3,7 +3,7 @@
 #include "catalogue/stationqueries.h"
 #include "platform/controls/olecolor.h"
 #include "platform/controls/sevtext.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "catalogue/listinteraction.h"
 
 #include "player/codetables.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmbilder.h"
 #include "player/helpers.h"
 #include "player/stationlist.h"

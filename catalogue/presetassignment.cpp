@@ -6,7 +6,7 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "catalogue/preseteditor.h"
 #include "catalogue/presetsettings.h"
 #include "platform/controls/mybutton.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
 

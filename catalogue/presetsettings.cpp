@@ -1,6 +1,6 @@
 #include "catalogue/presetsettings.h"
 
-#include "player/database.h"
+#include "engine/database.h"
 
 #include <QVariant>
 

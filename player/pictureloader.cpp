@@ -1,6 +1,6 @@
 #include "player/pictureloader.h"
 
-#include "player/ansitext.h"
+#include "engine/ansitext.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -7,14 +7,14 @@
 #include "platform/knobhost/knobhost.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/shell.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "player/recordbutton.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 #include "player/stationinfo.h"
-#include "player/volume.h"
+#include "engine/volume.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

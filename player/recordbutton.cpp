@@ -3,7 +3,7 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/olecolor.h"
 #include "platform/shell/shell.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 
 #include <QLabel>
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "platform/shell/messagebox.h"
 #include "player/stationlist.h"
 
-#include "player/database.h"
+#include "engine/database.h"
 
 #include <QCoreApplication>
 #include <QEvent>

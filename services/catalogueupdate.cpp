@@ -5,7 +5,7 @@
 #include "platform/net/httpget.h"
 #include "platform/shell/messagebox.h"
 #include "platform/shell/shell.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmstatus.h"
 #include "player/paths.h"
 #include "player/stationlist.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/stationrecord.h"
+#include "engine/stationrecord.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "platform/controls/sevtext.h"
 #include "player/paths.h"
 #include "player/recordbutton.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 #include "player/weblinks.h"
 #include "services/programversion.h"
 #include "services/servicesettings.h"

@@ -1,7 +1,7 @@
 #include "services/memolist.h"
 
 #include "platform/net/httpget.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/paths.h"
 #include "services/servicesettings.h"
 #include "services/urlutility.h"

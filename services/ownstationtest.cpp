@@ -1,7 +1,7 @@
 #include "services/ownstationtest.h"
 
 #include "player/frmnetradio.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 
 #include <QWidget>
 

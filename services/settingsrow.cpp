@@ -1,6 +1,6 @@
 #include "services/settingsrow.h"
 
-#include "player/database.h"
+#include "engine/database.h"
 
 namespace tonvista {
 

@@ -3,7 +3,7 @@
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/stationlist.h"
 #include "player/weblinks.h"

@@ -4,7 +4,7 @@
 // whole of it editable for an own station, rating, favourite mark and
 // comment for a catalogue station; an own station can be deleted.
 
-#include "player/stationrecord.h"
+#include "engine/stationrecord.h"
 #include "services/stationeditorform.h"
 
 namespace tonvista {

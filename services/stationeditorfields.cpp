@@ -1,7 +1,7 @@
 #include "services/stationeditorfields.h"
 
 #include "platform/controls/sevtext.h"
-#include "player/ansitext.h"
+#include "engine/ansitext.h"
 #include "player/codetables.h"
 #include "player/paths.h"
 

@@ -8,7 +8,9 @@
 #include "player/stationinfo.h"
 #include "player/webdownload.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -29,12 +31,30 @@ LoadedPicture fetchOrLoad(const QString &pathOrAddress)
     return LoadPictureFile(pathOrAddress);
 }
 
+// The folder itself when it exists, else the nearest folder above it that
+// does, else the home folder. A folder that does not exist would put its
+// name into the dialog's file-name field.
+QString existingFolderOf(const QString &folder)
+{
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder)) {
+        for (QString path = QDir::cleanPath(folder);;) {
+            if (QFileInfo(path).isDir())
+                return path;
+            const QString parent = QFileInfo(path).path();
+            if (parent == path)
+                break;
+            path = parent;
+        }
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 QString choosePictureFile(QWidget *parent)
 {
     QFileDialog dialog(parent, u"Bild-Datei hinzufügen"_s,
-                       GetSpecialFolderPath(int(shell::SpecialFolder::Pictures)),
+                       existingFolderOf(GetSpecialFolderPath(int(shell::SpecialFolder::Pictures))),
                        u"Bild Dateien (*.BMP *.JPG *.GIF)"_s);
     // Qt's own dialog on every desktop: its filter takes "logo.jpg" as well
     // as "LOGO.JPG", which not every native dialog does.

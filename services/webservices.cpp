@@ -1,7 +1,7 @@
 #include "services/webservices.h"
 
 #include "platform/controls/mybutton.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "services/faultreport.h"
 #include "services/catalogueupdate.h"

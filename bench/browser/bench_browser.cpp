@@ -15,7 +15,7 @@
 #include "catalogue/stationqueries.h"
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 
 #include <QApplication>

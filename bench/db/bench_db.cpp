@@ -8,7 +8,7 @@
 #include "bench/db/benchmedian.h"
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 //
 //   bench_recording [folder]   (default: a temporary folder in the current one)
 
-#include "player/clsfileio.h"
-#include "player/mpegframes.h"
-#include "player/recording.h"
+#include "engine/clsfileio.h"
+#include "engine/mpegframes.h"
+#include "engine/recording.h"
 
 #include <QCoreApplication>
 #include <QDir>

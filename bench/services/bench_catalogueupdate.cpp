@@ -14,7 +14,7 @@
 #include "platform/db/catalogueschema.h"
 #include "platform/db/database.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmstatus.h"
 #include "player/stationlist.h"
 #include "services/catalogueupdate.h"

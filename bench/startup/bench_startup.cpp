@@ -8,7 +8,7 @@
 
 #include "platform/shell/messagebox.h"
 #include "player/frmnetradio.h"
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

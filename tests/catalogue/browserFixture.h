@@ -8,9 +8,9 @@
 
 #include "platform/controls/sevtext.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
-#include "player/startup.h"
+#include "app/startup.h"
 #include "player/stationlist.h"
 #include "tests/db/catalogueFixture.h"
 

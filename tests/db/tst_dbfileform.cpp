@@ -6,7 +6,7 @@
 
 #include "catalogueFixture.h"
 #include "platform/db/catalogueschema.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 
 #include <QFile>

@@ -299,6 +299,7 @@ private Q_SLOTS:
         QTest::newRow("kelvin sign folds to k") << u"*klassik*"_s << u"Sender \u212Alassik aus Wien"_s << true;
         QTest::newRow("long s folds to s") << u"*sender*"_s << u"Radio \u017Fender aus Wien"_s << true;
         QTest::newRow("first letter often, then found") << u"*nord*"_s << u"non no nor nonordx"_s << true;
+        QTest::newRow("found in a four-byte tail") << u"*ock*"_s << u"Klassik Rock"_s << true;
         QTest::newRow("long text without it") << u"*zzq*"_s << u"Radio Stadt Klassik Wien Nord zz q"_s << false;
     }
 
@@ -313,6 +314,38 @@ private Q_SLOTS:
         QVERIFY(db.open(m_path, Sharing::Shared, Access::Writable));
         QVERIFY(db.execute(u"UPDATE liste SET SenderName = ? WHERE nr = 1"_s, {text}));
         QCOMPARE(names(db, u"SELECT * FROM liste WHERE sendername LIKE ?"_s, {pattern}).contains(text), matches);
+    }
+
+    // The search passes over the text a word at a time and reads a short
+    // word's bytes from its two ends; the text must be found wherever it
+    // stands, in texts of every length up to past two words.
+    void likeFindsTheTextAtEveryPlace_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QChar>("fill");
+        QTest::newRow("ASCII") << u"ock"_s << u"OCK"_s << QChar(u'x');
+        QTest::newRow("ASCII in umlauts") << u"ock"_s << u"Ock"_s << QChar(u'\u00e4');
+        QTest::newRow("umlaut first") << u"\u00f6l"_s << u"\u00d6L"_s << QChar(u'x');
+        QTest::newRow("umlaut last") << u"r\u00fc"_s << u"R\u00dc"_s << QChar(u'y');
+        QTest::newRow("one letter") << u"k"_s << u"K"_s << QChar(u'a');
+    }
+
+    void likeFindsTheTextAtEveryPlace()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, found);
+        QFETCH(QChar, fill);
+        const auto compiled = LikePattern::compile(QString(u'*' + needle + u'*'));
+        QVERIFY(compiled);
+        for (int length = 0; length <= 20; ++length) {
+            const QString without(length, fill);
+            QVERIFY2(!compiled->matches(without), qPrintable(without));
+            for (int at = 0; at + found.size() <= length; ++at) {
+                const QString text = QString(without).replace(at, found.size(), found);
+                QVERIFY2(compiled->matches(text), qPrintable(u"'%1' in '%2'"_s.arg(needle, text)));
+            }
+        }
     }
 
     void unreadablePatternFailsTheQuery_data()

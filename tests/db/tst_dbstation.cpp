@@ -3,7 +3,7 @@
 // way, and the two time stamp texts.
 
 #include "catalogueFixture.h"
-#include "player/database.h"
+#include "engine/database.h"
 
 #include <QFile>
 

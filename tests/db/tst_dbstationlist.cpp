@@ -4,7 +4,7 @@
 // first start showing it.
 
 #include "catalogueFixture.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 #include "tools/catalogue/cataloguerules.h"
 

@@ -10,7 +10,7 @@
 #include "platform/shell/messagebox.h"
 #include "player/formdialog.h"
 #include "player/frmnetradio.h"
-#include "player/startup.h"
+#include "app/startup.h"
 #include "player/stationlist.h"
 #include "tests/db/catalogueFixture.h"
 

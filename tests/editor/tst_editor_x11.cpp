@@ -2,8 +2,8 @@
 // test playback of a loopback stream, edited and deleted, each window opened
 // by its button on the main window.
 
-#include "player/database.h"
-#include "player/playback.h"
+#include "engine/database.h"
+#include "engine/playback.h"
 #include "services/ownstation.h"
 #include "services/stationeditor.h"
 #include "tests/editor/editorfixture.h"

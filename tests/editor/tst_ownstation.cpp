@@ -5,8 +5,8 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
-#include "player/database.h"
-#include "player/playback.h"
+#include "engine/database.h"
+#include "engine/playback.h"
 #include "player/stationlist.h"
 #include "services/ownstation.h"
 #include "services/ownstationtest.h"

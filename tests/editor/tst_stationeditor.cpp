@@ -4,7 +4,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/controls/sevtext.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/stationlist.h"
 #include "services/stationeditor.h"
 #include "catalogue/stationbrowser.h"
@@ -14,12 +14,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
 
@@ -188,6 +191,8 @@ private Q_SLOTS:
     void pictureCheck();
     void pictureChooser_data();
     void pictureChooser();
+    void pictureChooserFolder_data();
+    void pictureChooserFolder();
     void pictureOnActivation_data();
     void pictureOnActivation();
     void webPage_data();
@@ -694,6 +699,52 @@ void tst_StationEditor::pictureChooser()
         QCOMPARE(text(u"txtSenderBild"_s), u"wie vorher"_s);
         QCOMPARE(imageSize(), before);
     }
+}
+
+void tst_StationEditor::pictureChooserFolder_data()
+{
+    QTest::addColumn<QString>("pictures"); // the desktop's pictures folder, below the home folder
+    QTest::addColumn<QString>("existing"); // what of it exists
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("there") << u"Bilder"_s << u"Bilder"_s << u"Bilder"_s;
+    QTest::newRow("missing: its parent") << u"Medien/Bilder/Radio"_s << u"Medien"_s << u"Medien"_s;
+    QTest::newRow("missing: home") << u"Bilder"_s << QString() << QString();
+}
+
+// The chooser opens in a folder that exists and with an empty name field,
+// whatever is left of the pictures folder.
+void tst_StationEditor::pictureChooserFolder()
+{
+    QFETCH(QString, pictures);
+    QFETCH(QString, existing);
+    QFETCH(QString, opened);
+    const QDir home = QDir::home();
+    QVERIFY(QDir(home.filePath(u"Bilder"_s)).removeRecursively());
+    QVERIFY(QDir(home.filePath(u"Medien"_s)).removeRecursively());
+    if (!existing.isEmpty())
+        QVERIFY(home.mkpath(existing));
+    const QString dirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/user-dirs.dirs"_s;
+    QFile file(dirs);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("XDG_PICTURES_DIR=\"$HOME/" + pictures.toUtf8() + "\"\n");
+    file.close();
+    const auto removeDirs = qScopeGuard([&] { QFile::remove(dirs); });
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), home.filePath(pictures));
+
+    QVERIFY(start());
+    QVERIFY(open(Own));
+    QString folder;
+    QString name;
+    AtModal<QFileDialog> user([&](QFileDialog &dialog) {
+        folder = dialog.directory().absolutePath();
+        name = dialog.findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+        dialog.reject();
+    });
+    click(u"btnBild"_s);
+    QVERIFY(user.ran());
+    QCOMPARE(folder, QDir::cleanPath(home.filePath(opened)));
+    QCOMPARE(name, QString());
+    QVERIFY(m_boxes->shown.isEmpty());
 }
 
 void tst_StationEditor::pictureOnActivation_data()

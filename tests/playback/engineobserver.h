@@ -4,7 +4,7 @@
 // window's answers: the channel knob keeps a value within 0..99, and the
 // connection error box is closed at once unless the test holds it open.
 
-#include "player/playback.h"
+#include "engine/playback.h"
 
 #include <QObject>
 #include <QStringList>

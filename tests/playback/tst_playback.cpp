@@ -1,9 +1,9 @@
 // The playback engine alone, without a window, against loopback servers:
 // what it tells and in which order, and what it asks of the window.
 
-#include "player/database.h"
-#include "player/playback.h"
-#include "player/recording.h"
+#include "engine/database.h"
+#include "engine/playback.h"
+#include "engine/recording.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"

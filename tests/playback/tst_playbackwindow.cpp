@@ -3,7 +3,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmstatus.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"

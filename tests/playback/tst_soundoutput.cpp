@@ -3,7 +3,7 @@
 // the null device), and the tone a loopback station sends is found there,
 // decoded by the MP3 decoder alone.
 
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"
 

@@ -1,5 +1,5 @@
-#include "player/ansitext.h"
-#include "player/streamheaders.h"
+#include "engine/ansitext.h"
+#include "engine/streamheaders.h"
 
 #include <QTest>
 

@@ -6,12 +6,12 @@
 #include "platform/controls/sevtext.h"
 #include "platform/db/database.h"
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/formdialog.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
-#include "player/playback.h"
-#include "player/startup.h"
+#include "engine/playback.h"
+#include "app/startup.h"
 #include "player/stationlist.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
@@ -199,6 +199,8 @@ private Q_SLOTS:
     void editorButtonsFollowTheRow();
     void editorClearThenSave();
     void editorCancelKeepsEverything();
+    void freeSlotWithAnOldName_data();
+    void freeSlotWithAnOldName();
     void unreadableSlotsKeepTheWindowOpen_data();
     void unreadableSlotsKeepTheWindowOpen();
     void unwritableSlotsChangeNothing_data();
@@ -507,6 +509,53 @@ void tst_Presets::editorCancelKeepsEverything()
     QCOMPARE(catalogueBytes(), before);
     QCOMPARE(looks(), looksBefore);
     QVERIFY(!frmStatus::loaded());
+}
+
+void tst_Presets::freeSlotWithAnOldName_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("assignment") << false;
+    QTest::newRow("editor") << true;
+}
+
+// A slot freed by another tool may keep the name it had: it is free all the
+// same, shows no name, is taken without the question and stays off.
+void tst_Presets::freeSlotWithAnOldName()
+{
+    QFETCH(bool, editor);
+    makeWorkingCatalogue({{u"M1"_s, u"1"_s}, {u"M1name"_s, u"Alpha"_s}, {u"M3"_s, u""_s},
+                          {u"M3name"_s, u"Old"_s}, {u"M5"_s, QVariant()}, {u"M5name"_s, u"Old"_s}});
+    start();
+    ReadStationRecord(3);
+    withModal(editor ? editorOpener() : assignmentOpener(), [&](FormDialog &dialog) {
+        auto *view = dialog.ctl<QTreeView>(u"lstvFestsender");
+        for (int row : {3, 5}) {
+            QCOMPARE(rowText(view, row, 1), QString());
+            if (editor)
+                QCOMPARE(rowText(view, row, 2), QString());
+        }
+        clickRow(view, 3);
+        if (editor) {
+            QVERIFY(!dialog.ctl<MyButton>(u"btnUp")->isEnabled());
+            QVERIFY(!dialog.ctl<MyButton>(u"btnDown")->isEnabled());
+            QVERIFY(!dialog.ctl<MyButton>(u"btnDelete")->isEnabled());
+            // Moving Alpha down enables Speichern.
+            clickRow(view, 1);
+            QTest::mouseClick(dialog.ctl<MyButton>(u"btnDown"), Qt::LeftButton);
+        }
+        QTest::mouseClick(dialog.ctl<MyButton>(u"Command1"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(m_shown.isEmpty()); // no question for slot 3
+    if (editor) {
+        QCOMPARE(looks(), (QStringList{u"||off"_s, u"1|Alpha|on"_s, u"||off"_s,
+                                       u"||off"_s, u"||off"_s, u"||off"_s}));
+        QCOMPARE(stored(u"M3name"_s) + u'/' + stored(u"M5name"_s), u"/"_s);
+    } else {
+        QCOMPARE(look(button(3)), u"3|Gamma|on"_s);
+        QCOMPARE(stored(u"M3"_s) + u'/' + stored(u"M3name"_s), u"3/Gamma"_s);
+        QCOMPARE(look(button(5)), u"|Festsender|off"_s);
+    }
 }
 
 void tst_Presets::unreadableSlotsKeepTheWindowOpen_data()

@@ -62,7 +62,6 @@ private Q_SLOTS:
         QTest::newRow("skin") << u"share/tonvista/resources/skin/skin.png"_s;
         QTest::newRow("flags") << u"share/tonvista/resources/pictures/imgLand-1.gif"_s;
         QTest::newRow("desktop entry") << u"share/applications/tonvista.desktop"_s;
-        QTest::newRow("icon") << u"share/icons/hicolor/128x128/apps/tonvista.png"_s;
     }
 
     void filesInTheirPlaces()
@@ -85,7 +84,27 @@ private Q_SLOTS:
         const QByteArray text = readAll(entry);
         QVERIFY(text.contains("\nExec=tonvista\n"));
         QVERIFY(text.contains("\nIcon=tonvista\n"));
-        QCOMPARE(QImage(prefix() + u"/share/icons/hicolor/128x128/apps/tonvista.png"_s).size(), QSize(128, 128));
+    }
+
+    // Menus and task bars take the icon of their size from the theme.
+    void iconAtEachSize_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
+
+    void iconAtEachSize()
+    {
+        QFETCH(int, size);
+        const QString path = prefix() + u"/share/icons/hicolor/%1x%1/apps/tonvista.png"_s.arg(size);
+        const QImage icon(path);
+        QVERIFY2(!icon.isNull(), qPrintable(path));
+        QCOMPARE(icon.size(), QSize(size, size));
+        // The radio on a transparent ground: its corner shows through, its middle does not.
+        QVERIFY(icon.hasAlphaChannel());
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(icon.pixel(size / 2, size * 3 / 4)), 255);
     }
 
     void startsFromThePrefix()

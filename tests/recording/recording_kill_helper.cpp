@@ -3,7 +3,7 @@
 // killed.
 
 #include "killchunks.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 
 #include <QCoreApplication>
 

@@ -4,10 +4,10 @@
 // download thread would and checks the files on disk.
 
 #include "platform/controls/mybutton.h"
-#include "player/clsfileio.h"
-#include "player/mpegframes.h"
+#include "engine/clsfileio.h"
+#include "engine/mpegframes.h"
 #include "player/recordbutton.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -121,6 +121,8 @@ private Q_SLOTS:
     void frameHeader();
     void scannerFollowsFrames_data();
     void scannerFollowsFrames();
+    void otherKindConfirmsNoFrame_data();
+    void otherKindConfirmsNoFrame();
     void sequence_data();
     void sequence();
     void streamWithoutFramesSwitchesOff();
@@ -313,6 +315,43 @@ void RecordingTest::scannerFollowsFrames()
     }
     QCOMPARE(seen, expected);
     QCOMPARE(seenStarts, starts);
+}
+
+void RecordingTest::otherKindConfirmsNoFrame_data()
+{
+    QTest::addColumn<QByteArray>("before");
+
+    // Station frames are MPEG-1 layer III at 44.1 kHz; a false header of
+    // another kind whose length ends on one of them, or a false station
+    // header whose length ends on another kind.
+    const struct { const char *name; const char *header; int length; } others[] = {
+        {"other version", "fff38064", 208},
+        {"other layer", "fffda064", 626},
+        {"other sample rate", "fffb9464", 384},
+    };
+    for (const auto &other : others) {
+        const QByteArray falseFrame = frame(other.header, other.length, 'j');
+        QTest::addRow("%s before the frames", other.name) << falseFrame;
+        QTest::addRow("%s after a false station header", other.name) << frame("fffb9064", F, 'j') + falseFrame;
+    }
+}
+
+// Only a header of the same version, layer and sample rate confirms the one
+// before it, in whatever chunks the bytes come.
+void RecordingTest::otherKindConfirmsNoFrame()
+{
+    QFETCH(QByteArray, before);
+    const QByteArray stream = before + frames(0, 3);
+    for (int chunkSize : {5, 100000}) {
+        MpegFrameScanner scanner;
+        QByteArray seen;
+        for (qsizetype at = 0; at < stream.size(); at += chunkSize) {
+            const QByteArray piece = stream.mid(at, chunkSize);
+            for (const MpegFrameScanner::Span &span : scanner.feed(piece.constData(), std::size_t(piece.size())))
+                seen.append(span.data, qsizetype(span.size));
+        }
+        QCOMPARE(seen, frames(0, 3));
+    }
 }
 
 void RecordingTest::sequence_data()

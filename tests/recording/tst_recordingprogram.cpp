@@ -3,7 +3,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 #include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/playerwindow.h"

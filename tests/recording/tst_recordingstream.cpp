@@ -4,8 +4,8 @@
 // the recording its chunks and, between them, the title changes.
 
 #include "platform/audio/audioengine.h"
-#include "player/ansitext.h"
-#include "player/recording.h"
+#include "engine/ansitext.h"
+#include "engine/recording.h"
 #include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
 

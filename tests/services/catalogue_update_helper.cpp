@@ -3,7 +3,7 @@
 // and prints each text the status popup shows, until it ends or is killed.
 
 #include "platform/shell/messagebox.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmstatus.h"
 #include "player/paths.h"
 #include "services/catalogueupdate.h"

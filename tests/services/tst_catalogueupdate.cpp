@@ -5,7 +5,7 @@
 #include "servicesfixture.h"
 
 #include "platform/net/httpget.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/paths.h"
 #include "player/stationlist.h"
 #include "services/catalogueupdate.h"

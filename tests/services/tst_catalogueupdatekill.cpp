@@ -6,7 +6,7 @@
 
 #include "servicesfixture.h"
 
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/paths.h"
 #include "services/catalogueupdate.h"
 #include "tests/support/website.h"

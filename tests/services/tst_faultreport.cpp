@@ -5,7 +5,7 @@
 #include "servicesfixture.h"
 
 #include "platform/shell/settingsstore.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "services/faultreport.h"
 
 #include <QDesktopServices>

@@ -12,7 +12,7 @@
 #include "player/frmnetradio.h"
 #include "player/helpers.h"
 #include "player/paths.h"
-#include "player/startup.h"
+#include "app/startup.h"
 #include "player/stationlist.h"
 #include "catalogue/stationbrowser.h"
 #include "services/frminfo.h"

@@ -4,15 +4,20 @@
 #include "platform/shell/messagebox.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/singleinstance.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/paths.h"
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -232,6 +237,35 @@ private Q_SLOTS:
         // The stop button lies on the play button.
         QCOMPARE(w.ctl<MyButton>(u"btnStop")->pos(), w.ctl<MyButton>(u"MyButton2")->pos());
         QCOMPARE(w.size(), QSize(762, 665));
+    }
+
+    // The tests run in the C locale: Qt's own dialogs and menus speak
+    // German all the same, while dates and numbers keep the system's rules.
+    void qtTextsAreGerman()
+    {
+        const QLocale before;
+        const QString number = before.toString(1234567.5, 'f', 1);
+        MainProgram program;
+        QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Running);
+        QCOMPARE(QLocale(), before);
+        QCOMPARE(QLocale().toString(1234567.5, 'f', 1), number);
+
+        auto *field = program.window().findChild<QLineEdit *>();
+        QVERIFY(field);
+        std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            items << action->text().section(u'\t', 0, 0).remove(u'&');
+        QVERIFY2(items.contains(u"Kopieren"_s) && items.contains(u"Alles ausw\u00e4hlen"_s), qPrintable(items.join(u'|')));
+
+        const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Abbrechen"_s);
+
+        QFileDialog chooser;
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        const auto *lookIn = chooser.findChild<QLabel *>(u"lookInLabel"_s);
+        QVERIFY(lookIn);
+        QCOMPARE(lookIn->text().remove(u'&'), u"Suchen in:"_s);
     }
 
     void currentStationFromSettings_data()

@@ -7,10 +7,10 @@
 #include "knob/knob.h"
 #include "platform/knobhost/knobhost.h"
 #include "player/frmnetradio.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "player/playbackwindow.h"
-#include "player/recording.h"
-#include "player/volume.h"
+#include "engine/recording.h"
+#include "engine/volume.h"
 
 #include <QLabel>
 #include <QString>

@@ -1,10 +1,10 @@
 // Volumes, the meters' level and the booster, without a window: the volume
 // control on the playback engine, against a loopback station.
 
-#include "player/database.h"
-#include "player/equalizer.h"
-#include "player/playback.h"
-#include "player/volume.h"
+#include "engine/database.h"
+#include "engine/equalizer.h"
+#include "engine/playback.h"
+#include "engine/volume.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/playback/engineobserver.h"
 #include "tests/support/loopbackserver.h"

@@ -60,6 +60,7 @@ private Q_SLOTS:
             {"tiny.wmf", "tiny.wmf"},    {"tiny.wmf", "tiny.emf"},    {"tiny.png", "TINY.PNG"},
             {"tiny.png", "bild.jpeg"},   {"tiny.png", "tiny.jpeg.bak"}, {"tiny.png", "tiny.txt"},
             {"tiny.png", "noext"},       {"tiny.png", "with space.png"},
+            {"tiny.png", "\ttab.png"},
         };
         for (const auto &copy : copies)
             copyFixture(QLatin1String(copy.fixture), QLatin1String(copy.name));
@@ -90,6 +91,9 @@ private Q_SLOTS:
         QTest::newRow("5 characters") << u"a.gif"_s << Outcome::Image << QString();
         QTest::newRow("4 characters after trim") << u"  a.gi  "_s << Outcome::None << BadName;
         QTest::newRow("spaces around") << u"  a.gif  "_s << Outcome::Image << QString();
+        // Only spaces are trimmed: a tab is part of the name.
+        QTest::newRow("tab kept inside spaces") << u" \ttab.png  "_s << Outcome::Image << QString();
+        QTest::newRow("tab is no space") << u"\ttiny.png"_s << Outcome::None << NotFound;
         QTest::newRow("space inside") << u"with space.png"_s << Outcome::Image << QString();
         QTest::newRow("missing") << u"missing.png"_s << Outcome::None << NotFound;
         QTest::newRow("folder") << u"folder.png"_s << Outcome::None << NotFound;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/clsfileio.h"
-#include "player/mpegframes.h"
+#include "engine/clsfileio.h"
+#include "engine/mpegframes.h"
 
 #include <QDateTime>
 #include <QMetaType>

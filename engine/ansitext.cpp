@@ -1,4 +1,4 @@
-#include "player/ansitext.h"
+#include "engine/ansitext.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/audioengine.h"
-#include "player/streamheaders.h"
+#include "engine/streamheaders.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // recordset pair, the current station and its reader, the time stamp texts.
 
 #include "platform/db/database.h"
-#include "player/stationrecord.h"
+#include "engine/stationrecord.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "player/volume.h"
+#include "engine/volume.h"
 
-#include "player/database.h"
-#include "player/equalizer.h"
-#include "player/playback.h"
+#include "engine/database.h"
+#include "engine/equalizer.h"
+#include "engine/playback.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "player/database.h"
+#include "engine/database.h"
 
 #include "platform/db/catalogueschema.h"
 

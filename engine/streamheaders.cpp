@@ -1,7 +1,7 @@
-#include "player/streamheaders.h"
+#include "engine/streamheaders.h"
 
 #include "platform/audio/icyheaders.h"
-#include "player/ansitext.h"
+#include "engine/ansitext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include "catalogue/presetbuttons.h"
 #include "catalogue/stationbrowser.h"
@@ -9,23 +9,24 @@
 #include "platform/knobhost/knobhost.h"
 #include "platform/shell/files.h"
 #include "platform/shell/messagebox.h"
+#include "platform/shell/qttexts.h"
 #include "platform/shell/settingsstore.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/singleinstance.h"
 #include "player/cataloguecheck.h"
 #include "player/codetables.h"
-#include "player/database.h"
+#include "engine/database.h"
 #include "player/frmbilder.h"
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "player/paths.h"
 #include "player/pictureloader.h"
-#include "player/playback.h"
+#include "engine/playback.h"
 #include "player/playbackwindow.h"
-#include "player/recording.h"
+#include "engine/recording.h"
 #include "player/stationinfo.h"
 #include "player/stationlist.h"
-#include "player/volume.h"
+#include "engine/volume.h"
 #include "services/stationeditoropeners.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ bool replaceWorkingCopy(QWidget *owner, const ProgramPaths &p, const QString &ke
 MainProgram::MainProgram(QObject *parent)
     : QObject(parent)
     , m_audioWarmUp(std::async(std::launch::async, [] { (void)audio::AudioEngine::missingComponents(); }))
+    , m_qtTexts(shell::installGermanQtTexts())
     , m_instanceLock(std::make_unique<shell::SingleInstanceLock>(QLatin1String(InstanceLockName)))
     , m_knobHost(std::make_unique<KnobHost>(shell::knobLibraryFolder()))
     , m_window(std::make_unique<frmNetRadio>())

@@ -1,5 +1,5 @@
 #include "player/frmnetradio.h"
-#include "player/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "player/mpegframes.h"
+#include "engine/mpegframes.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "player/clsfileio.h"
+#include "engine/clsfileio.h"
 
 #include <QFile>
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTranslator>
 
 #include <future>
 #include <memory>
@@ -71,6 +72,8 @@ private:
     // The media libraries load on a thread of their own while the window is
     // built; the engine's own check then finds them loaded.
     std::future<void> m_audioWarmUp;
+    // Before any window: Qt's dialogs and menus speak German too.
+    std::unique_ptr<QTranslator> m_qtTexts;
     std::unique_ptr<shell::SingleInstanceLock> m_instanceLock;
     std::unique_ptr<KnobHost> m_knobHost;
     std::unique_ptr<frmNetRadio> m_window;

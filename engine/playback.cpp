@@ -1,9 +1,9 @@
-#include "player/playback.h"
+#include "engine/playback.h"
 
-#include "player/ansitext.h"
-#include "player/database.h"
-#include "player/equalizer.h"
-#include "player/recording.h"
+#include "engine/ansitext.h"
+#include "engine/database.h"
+#include "engine/equalizer.h"
+#include "engine/recording.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

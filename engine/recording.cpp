@@ -1,4 +1,4 @@
-#include "player/recording.h"
+#include "engine/recording.h"
 
 #include <QDir>
 #include <QFile>
