@@ -4,9 +4,9 @@
 #include "platform/controls/olecolor.h"
 #include "platform/controls/sevtext.h"
 #include "engine/database.h"
+#include "player/inputhold.h"
 #include "player/stationlist.h"
 
-#include <QApplication>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -16,34 +16,6 @@ namespace {
 
 const QColor Neutral = oleColor(0xE0E0E0);
 const QColor Active = oleColor(0x00FF00);
-
-// The main window takes no input while the list is rebuilt; the widget
-// that had the focus has it again afterwards.
-class DisabledWindow final
-{
-public:
-    explicit DisabledWindow(QWidget *window)
-        : m_window(window)
-        , m_focus(QApplication::focusWidget())
-    {
-        if (m_window)
-            m_window->setEnabled(false);
-    }
-    ~DisabledWindow()
-    {
-        if (!m_window)
-            return;
-        m_window->setEnabled(true);
-        if (m_focus && m_window->isAncestorOf(m_focus))
-            m_focus->setFocus(Qt::OtherFocusReason);
-    }
-    DisabledWindow(const DisabledWindow &) = delete;
-    DisabledWindow &operator=(const DisabledWindow &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 // Characters, not UTF-16 units: a letter beyond the first plane is one.
 qsizetype characterCount(const QString &text)
@@ -121,8 +93,9 @@ void ListBoxes::putBackAllBut(const sevText *box)
 
 void ListBoxes::rebuild(const ListQuery &query, sevText *box, bool marked)
 {
-    // Nothing in here lets a window message through.
-    const DisabledWindow disabled(m_c.window);
+    // Nothing in here lets a window message through; the user's input
+    // meanwhile waits for the list, and the window stays as it is drawn.
+    const InputHold hold;
     // A query that cannot be read (the engine refuses the pattern) leaves
     // the list empty.
     (void)m_list.fillFrom(query.sql, query.params);

@@ -18,7 +18,6 @@ class sevText;
 struct ListQuery;
 
 struct ListBoxControls {
-    QPointer<QWidget> window;     // the main window, disabled while a rebuild runs
     QPointer<sevText> cboFiltern;
     QPointer<sevText> cboGenre;
     QPointer<sevText> cboLand;
@@ -58,8 +57,8 @@ private:
     // Steps 1 and 2 of every pick: false when the pick does not act.
     [[nodiscard]] bool acts(const sevText *box, const QString &name) const;
     void putBackAllBut(const sevText *box);
-    // The rebuild's steps 4 to 10: the list from the query, the box's
-    // marker, the count and the selection, with the window disabled.
+    // The rebuild: the list from the query, the box's
+    // marker, the count and the selection, the user's input held.
     void rebuild(const ListQuery &query, sevText *box, bool marked);
     void focusMasterKnob();
 

@@ -17,7 +17,6 @@ namespace {
 ListBoxControls boxControls(frmNetRadio &w, QWidget *knob1)
 {
     ListBoxControls c;
-    c.window = &w;
     c.cboFiltern = w.ctl<sevText>(u"cboFiltern");
     c.cboGenre = w.ctl<sevText>(u"cboGenre");
     c.cboLand = w.ctl<sevText>(u"cboLand");

@@ -257,9 +257,11 @@ void PlaybackEngine::connectThreadProc(const std::shared_ptr<Shared> &shared, co
         closed.reset();
         try {
             boxClosed.get();
+            // The window thread has ended the connect as the box closed.
+            finished->store(true);
+            return;
         } catch (const std::future_error &) {
         }
-        shared->post([](PlaybackEngine &e) { e.connectFailedBoxClosed(); });
     }
     shared->connectBusy.store(false);
     finished->store(true);
@@ -401,8 +403,14 @@ void PlaybackEngine::setProxyText(const QString &text)
 
 void PlaybackEngine::connectErrorClosed()
 {
-    if (std::shared_ptr<std::promise<void>> closed = std::exchange(d->errorBoxClosed, nullptr))
-        closed->set_value();
+    std::shared_ptr<std::promise<void>> closed = std::exchange(d->errorBoxClosed, nullptr);
+    if (!closed)
+        return;
+    // The connect ends here, not when its thread next runs: a play pressed
+    // the moment the box has closed connects anew instead of beeping.
+    d->connectBusy.store(false);
+    closed->set_value();
+    connectFailedBoxClosed();
 }
 
 int PlaybackEngine::bufferFill() const

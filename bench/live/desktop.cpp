@@ -26,7 +26,7 @@ std::optional<QString> runXdotool(const QStringList &arguments, std::chrono::mil
 
 } // namespace
 
-std::optional<QPoint> controlCentre(const QString &formFile, const QString &controlName)
+std::optional<QRect> controlRect(const QString &formFile, const QString &controlName)
 {
     QFile form(formFile);
     if (!form.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -36,11 +36,16 @@ std::optional<QPoint> controlCentre(const QString &formFile, const QString &cont
         const QStringList fields = QString::fromUtf8(form.readLine()).simplified().split(u' ');
         if (fields.size() < 6 || fields.at(1) != controlName)
             continue;
-        const int left = fields.at(2).toInt(), top = fields.at(3).toInt();
-        const int width = fields.at(4).toInt(), height = fields.at(5).toInt();
-        return QPoint((left + width / 2) / TwipsPerPixel, (top + height / 2) / TwipsPerPixel);
+        return QRect(fields.at(2).toInt() / TwipsPerPixel, fields.at(3).toInt() / TwipsPerPixel,
+                     fields.at(4).toInt() / TwipsPerPixel, fields.at(5).toInt() / TwipsPerPixel);
     }
     return std::nullopt;
+}
+
+std::optional<QPoint> controlCentre(const QString &formFile, const QString &controlName)
+{
+    const std::optional<QRect> r = controlRect(formFile, controlName);
+    return r ? std::optional(r->center()) : std::nullopt;
 }
 
 std::optional<QString> waitForWindow(pid_t pid, const QString &title, std::chrono::milliseconds timeout)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <sys/types.h>
@@ -13,6 +14,9 @@ namespace tonvista::bench {
 // The centre of a control in pixels from its window's top-left corner, read
 // from a window definition file (its row's place and size in twips).
 [[nodiscard]] std::optional<QPoint> controlCentre(const QString &formFile, const QString &controlName);
+
+// The same control's place and size in pixels.
+[[nodiscard]] std::optional<QRect> controlRect(const QString &formFile, const QString &controlName);
 
 // The id of the visible top-level window of process pid named title, once it
 // is mapped on the display of the environment.

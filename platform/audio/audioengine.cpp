@@ -52,19 +52,26 @@ const char *const RequiredElements[] = {"appsrc",          "decodebin", "audioco
                                         "audioresample",   "equalizer-nbands",
                                         "volume",          "level",     "autoaudiosink"};
 
+void preferDecoder(const char *name, guint rank)
+{
+    if (GstPluginFeature *feature = gst_registry_find_feature(gst_registry_get(), name, GST_TYPE_ELEMENT_FACTORY)) {
+        gst_plugin_feature_set_rank(feature, rank);
+        gst_object_unref(feature);
+    }
+}
+
 void initLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         gst_init(nullptr, nullptr);
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        // MP3 through mpg123: decodebin would pick FFmpeg's decoder of the
-        // same rank by its name, and with it load FFmpeg's libraries.
-        if (GstPluginFeature *mpg123 = gst_registry_find_feature(gst_registry_get(), "mpg123audiodec",
-                                                                  GST_TYPE_ELEMENT_FACTORY)) {
-            gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
-            gst_object_unref(mpg123);
-        }
+        // MP3 through mpg123 and AAC through faad: decodebin would pick
+        // FFmpeg's decoders (of the same or a higher rank) and with them
+        // load FFmpeg's libraries, some 30 MB more of the program's memory.
+        // A system without one of them keeps decodebin's own pick.
+        preferDecoder("mpg123audiodec", GST_RANK_PRIMARY);
+        preferDecoder("faad", GST_RANK_PRIMARY + 1);
     });
 }
 

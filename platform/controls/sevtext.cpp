@@ -115,8 +115,12 @@ void sevText::rebuildEditor()
         m_combo->installEventFilter(this);
         connect(le, &QLineEdit::textChanged, this, &sevText::textChanged);
         connect(m_combo, &QComboBox::activated, this, [this] {
-            if (!m_readOnly)
-                Q_EMIT selectionChange();
+            if (m_readOnly)
+                return;
+            // A pick is made in a box that has the focus; a window the pick
+            // activated may tell that focus only after the pick.
+            tellFocusOnce();
+            Q_EMIT selectionChange();
         });
         // The combo box itself draws the chosen entry's picture before the
         // text; a second one in the line edit leaves no room for the text.
@@ -161,6 +165,9 @@ void sevText::setText(const QString &text)
     }
     // Shows the entry of that text when there is one, else the bare text.
     const int index = m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The same text again changes nothing and draws nothing.
+    if (index == m_combo->currentIndex() && m_combo->currentText() == text)
+        return;
     const QSignalBlocker block(m_combo);
     m_combo->setCurrentIndex(index);
     m_combo->setEditText(text);
@@ -304,6 +311,8 @@ void sevText::setBorderColor(const QColor &colour)
 
 void sevText::setMarkerColor(const QColor &colour)
 {
+    if (colour == m_marker)
+        return;
     m_marker = colour;
     update();
 }
@@ -394,6 +403,14 @@ void sevText::setCurrentIndex(int index)
     setText(m_combo->itemText(index));
 }
 
+void sevText::tellFocusOnce()
+{
+    if (m_focusTold)
+        return;
+    m_focusTold = true;
+    Q_EMIT gotFocus();
+}
+
 QSize sevText::sizeHint() const
 {
     return QSize(m_captionWidth + 120, fontMetrics().height() + 6);
@@ -457,28 +474,36 @@ bool sevText::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (!isPopupReason(event) && !property("_focusInside").toBool()) {
-            setProperty("_focusInside", true);
-            Q_EMIT gotFocus();
-        }
+        if (!isPopupReason(event))
+            tellFocusOnce();
         break;
     case QEvent::FocusOut:
         if (!isPopupReason(event)) {
             QWidget *now = QApplication::focusWidget();
-            setProperty("_focusInside", now && (now == this || isAncestorOf(now)));
+            m_focusTold = now && (now == this || isAncestorOf(now));
         }
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (event->type() == QEvent::KeyPress)
+        if (event->type() == QEvent::KeyPress) {
+            tellFocusOnce();
             Q_EMIT keyDown(k->key(), int(k->modifiers()));
+        }
         else if (!k->isAutoRepeat())
             Q_EMIT keyUp(k->key(), int(k->modifiers()));
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+        // A click into an inactive window gives the focus at once but says
+        // so only once the window system activates the window, maybe after
+        // the list the click opened has closed again.
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous()) {
+            const QWidget *focus = window()->focusWidget();
+            if (focus && (focus == this || isAncestorOf(focus)))
+                tellFocusOnce();
+        }
         // A drop-down list opens wherever it is clicked. It opens as the
         // button goes up: opened at the press, the list would take the
         // release outside itself as a click that closes it again.

@@ -116,6 +116,8 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 Q_SIGNALS:
+    // The field got the focus, told once until the focus leaves it; a pick
+    // or key of the user in a field that has not told it yet tells it first.
     void gotFocus();
     // The user has picked an entry.
     void selectionChange();
@@ -139,6 +141,7 @@ private:
     [[nodiscard]] QLineEdit *textLine() const;
     void keepMaxLength();
     [[nodiscard]] int typingLimit() const;
+    void tellFocusOnce();
 
     int m_style = TextField;
     QString m_caption;
@@ -161,6 +164,8 @@ private:
     QColor m_border;
     QColor m_marker;
     QHash<QString, QPixmap> m_pictures;
+    // gotFocus() has been raised for the focus the field has now.
+    bool m_focusTold = false;
     QLineEdit *m_edit = nullptr;
     QPlainTextEdit *m_plain = nullptr;
     QComboBox *m_combo = nullptr;

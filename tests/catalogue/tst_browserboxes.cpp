@@ -224,20 +224,31 @@ private Q_SLOTS:
         QCOMPARE(genre()->markerColor(), Green);
     }
 
+    // A text the program sets, even reported as a change, acts only in the
+    // box that last had the focus; a pick by the user always acts (its box
+    // tells its focus first).
     void onlyTheBoxWithTheFocusActs()
     {
         start();
+        const auto programSets = [](sevText *b, const QString &text) {
+            b->setText(text);
+            Q_EMIT b->selectionChange();
+        };
         // At start the order box is the active one: a genre change without
         // the focus does nothing, an order change does.
-        choose(genre(), u"Rock"_s);
+        programSets(genre(), u"Rock"_s);
         QCOMPARE(listed(), FullList);
         QCOMPARE(genre()->markerColor(), Grey);
-        choose(sortieren(), u"Bewertung"_s);
+        programSets(sortieren(), u"Bewertung"_s);
         QCOMPARE(listed(), u"4,2,5,1,8,3"_s);
+        // The user's pick in a box that has not told its focus.
+        choose(genre(), u"Jazz"_s);
+        QCOMPARE(m_program->browser()->boxes().ActiveFilter(), u"genre"_s);
+        QCOMPARE(listed(), u"5"_s);
         // The focus moves the rule on.
         pick(land(), u"AUT"_s);
         QCOMPARE(listed(), u"4"_s);
-        choose(filtern(), u"Favoriten"_s);
+        programSets(filtern(), u"Favoriten"_s);
         QCOMPARE(listed(), u"4"_s);
         QCOMPARE(land()->text(), u"AUT"_s);
         QCOMPARE(land()->markerColor(), Green);

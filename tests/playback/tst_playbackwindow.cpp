@@ -90,6 +90,8 @@ private Q_SLOTS:
     void playbackLook();
     void aPlayOnTheLabels();
     void failedPlay();
+    void everyFailedPlayShowsItsBox_data();
+    void everyFailedPlayShowsItsBox();
     void playSelectedStation();
     void metersRunOnlyWhilePlaying();
     void meterTickRepaintsOnlyWhatMoved();
@@ -227,6 +229,65 @@ void tst_PlaybackWindow::failedPlay()
     QVERIFY(widget(u"MyButton2")->isVisible());
     QVERIFY(widget(u"btnStop")->isEnabled());
     QVERIFY(!widget(u"btnRecord")->isEnabled());
+}
+
+void tst_PlaybackWindow::everyFailedPlayShowsItsBox_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("code");
+    QTest::newRow("404") << QByteArray("404") << int(audio::ErrorCode::HttpStatus);
+    QTest::newRow("refused") << QByteArray("refused") << int(audio::ErrorCode::Connect);
+    QTest::newRow("silent server") << QByteArray("silent") << int(audio::ErrorCode::Timeout);
+}
+
+// Every failed play of the same station, pressed on the play button after
+// the last box was closed, connects anew and shows its own box.
+void tst_PlaybackWindow::everyFailedPlayShowsItsBox()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, code);
+    LoopbackServer server;
+    server.route("/silent", Response("").hold());
+    QVERIFY(server.start());
+    QByteArray url = server.url(what == "silent" ? "/silent" : "/missing");
+    if (what == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/";
+        closed.close();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.tvl"_s);
+    fixture::makeCatalogue(path, {fixture::station(5, u"Fünf"_s, {{u"SenderUrl"_s, QString::fromLatin1(url)}})});
+    setDatabasePath(path);
+    ReadStationRecord(5);
+    auto *list = m_player->window->ctl<QTreeView>(u"ListView1");
+    QStandardItemModel rows;
+    rows.appendRow({new QStandardItem(u"Fünf"_s)});
+    list->setModel(&rows);
+    m_player->engine->audio().setConfig(audio::ConfigOption::NetTimeout, 1500);
+
+    const QString box = u"Error|Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!\r\n\r\n"
+                        u"error code: "_s + QString::number(code);
+    // The user closes the first box and presses play at once: the press is
+    // the next thing the window does after the box.
+    auto *play = m_player->window->ctl<MyButton>(u"MyButton2");
+    shell::setMessageHandler([&](const shell::MessageRequest &request) {
+        m_boxes << request.title + u"|"_s + request.text;
+        if (m_boxes.size() == 1)
+            QTimer::singleShot(0, play, [play] { QTest::mouseClick(play, Qt::LeftButton); });
+        return shell::MessageResult::Ok;
+    });
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 2, 10000);
+    QCOMPARE(m_boxes, QStringList(2, box));
+    QCOMPARE(m_player->text(u"lblName"), u"Keine Wiedergabe möglich!"_s);
+    if (what != "refused")
+        QCOMPARE(server.requests().size(), 2);
+    QTRY_VERIFY(!m_player->engine->connectThreadRunning());
+    QVERIFY(play->isVisible() && play->isEnabled());
+    m_player->engine->audio().setConfig(audio::ConfigOption::NetTimeout, 4000);
+    list->setModel(nullptr);
 }
 
 void tst_PlaybackWindow::playSelectedStation()

@@ -1,7 +1,7 @@
 // Sound comes out of the output itself: the test's own ALSA configuration
 // writes what the default device plays into a file (ALSA's file plugin on
 // the null device), and the tone a loopback station sends is found there,
-// decoded by the MP3 decoder alone.
+// decoded by its format's small decoder alone, never by FFmpeg's.
 
 #include "engine/playback.h"
 #include "tests/playback/engineobserver.h"
@@ -46,6 +46,7 @@ class tst_SoundOutput : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void toneReachesTheOutput_data();
     void toneReachesTheOutput();
 
 private:
@@ -71,19 +72,37 @@ void tst_SoundOutput::initTestCase()
                  "ctl.!default { type hw card 0 }\n");
 }
 
-// The fixture is a tone at a quarter of full scale: about 8192 at the
+void tst_SoundOutput::toneReachesTheOutput_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("bitRate");
+    QTest::addColumn<QByteArray>("decoder");
+    QTest::newRow("MP3") << QByteArray("tone440.mp3") << QByteArray("audio/mpeg") << QByteArray("128")
+                         << QByteArray("libgstmpg123");
+    QTest::newRow("AAC") << QByteArray("tone440.aac") << QByteArray("audio/aacp") << QByteArray("64")
+                         << QByteArray("libgstfaad");
+}
+
+// The fixtures are a tone at a quarter of full scale: about 8192 at the
 // output, on both channels.
 void tst_SoundOutput::toneReachesTheOutput()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, bitRate);
+    QFETCH(QByteArray, decoder);
+    // Each stream opens the device anew, which makes the file anew.
+    QFile::remove(m_output);
     PlaybackEngine engine;
     testsupport::EngineObserver seen(engine);
     QVERIFY(!engine.startAudio().has_value());
     QVERIFY(engine.audio().setVolume(1.0f));
 
     // As a listener joins a station: inside a frame.
-    const QByteArray tone = testsupport::fixture("tone440.mp3").repeated(3).mid(200);
+    const QByteArray tone = testsupport::fixture(file.constData()).repeated(3).mid(200);
     LoopbackServer server;
-    server.route("/tone", Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
+    server.route("/tone", Response("ICY 200 OK").header("content-type", type).header("icy-br", bitRate)
                               .body(tone).rate(16000).body(tone).hold());
     QVERIFY(server.start());
     int index = 0;
@@ -101,13 +120,14 @@ void tst_SoundOutput::toneReachesTheOutput()
     QVERIFY2(right > 6500 && right < 10000, qPrintable(QString::number(right)));
     engine.StopPlayback();
 
-    // MPEG audio goes straight to the MP3 decoder: no type finder of another
-    // format ran, so FFmpeg's plugin was never loaded.
+    // The format's own decoder played it: FFmpeg's plugin and libraries were
+    // never loaded (the rows before this one loaded none either).
     QFile maps(u"/proc/self/maps"_s);
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
-    QVERIFY(mapped.contains("libgstmpg123"));
+    QVERIFY(mapped.contains(decoder));
     QVERIFY(!mapped.contains("libgstlibav"));
+    QVERIFY(!mapped.contains("libavcodec"));
 }
 
 QTEST_GUILESS_MAIN(tst_SoundOutput)
