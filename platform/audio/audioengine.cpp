@@ -105,9 +105,6 @@ struct LevelRing
     std::array<std::atomic<std::uint64_t>, Size> entries{};
     std::atomic<std::uint64_t> written = 0;
     std::atomic<std::uint32_t> lastMeasured = 0; // ms after origin, of the newest entry
-    // The writer's own: its last reading of the output's clock.
-    std::chrono::steady_clock::time_point clockRead;
-    std::uint64_t clockRunning = std::numeric_limits<std::uint64_t>::max(); // GST_CLOCK_TIME_NONE
 
     [[nodiscard]] std::uint32_t msAt(std::chrono::steady_clock::time_point t) const
     {
@@ -396,26 +393,17 @@ GstBusSyncReply AudioEngine::Private::onLevelMessage(GstBus *, GstMessage *messa
     // When the output's clock passes the interval's end, from here: the one
     // look at the output's clock per interval, so that level() never has to
     // ask the sound server.
-    // The output's clock is read at most twice a second and followed on the
-    // steady clock in between: each reading takes the sound server's lock,
-    // which this thread also needs to feed the output.
     const auto now = std::chrono::steady_clock::now();
-    LevelRing &levels = stream.levels;
     GstClockTime playing = GST_CLOCK_TIME_NONE;
-    if (levels.clockRunning != GST_CLOCK_TIME_NONE && now - levels.clockRead < std::chrono::milliseconds(500)) {
-        playing = levels.clockRunning
-                  + GstClockTime(std::chrono::duration_cast<std::chrono::nanoseconds>(now - levels.clockRead).count());
-    } else {
+    {
         std::lock_guard clockLock(stream.clockMutex);
         if (!stream.shutDown)
             playing = gst_element_get_current_running_time(stream.pipeline);
-        levels.clockRead = now;
-        levels.clockRunning = playing;
     }
     const GstClockTime end = runningTime + duration;
     const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing ? std::chrono::nanoseconds(0)
                                                                          : std::chrono::nanoseconds(end - playing);
-    levels.push(levels.msAt(now + ahead), channel[0] | (channel[1] << 16), levels.msAt(now));
+    stream.levels.push(stream.levels.msAt(now + ahead), channel[0] | (channel[1] << 16), stream.levels.msAt(now));
     return GST_BUS_DROP;
 }
 
