@@ -249,9 +249,20 @@ MainProgram::Outcome MainProgram::InitMainWindow()
                           QStringLiteral("4"))
             .toInt());
     // A window without its list would show and do nothing: the start-up
-    // ends unless the list loads, if need be from a fresh copy.
-    if (!ReloadStationList() && !recoverStationList())
-        return Outcome::Quit;
+    // ends unless the list loads, if need be from a fresh copy. Damaged
+    // pages may leave the list readable and fail a later write: the file
+    // is checked through before anything reads or writes it.
+    if (const CatalogueCheck check = checkCatalogueFile(p.DatabasePath);
+        check.verdict == CatalogueCheck::Verdict::Damaged) {
+        if (!recoverStationList(check))
+            return Outcome::Quit;
+    } else {
+        // Names another tool stored get their keys before the list is read,
+        // so each row stands at its name's place.
+        PrepareCatalogue();
+        if (!ReloadStationList() && !recoverStationList(checkCatalogueFile(p.DatabasePath)))
+            return Outcome::Quit;
+    }
     CurrentStation.nr = aktNr;
     SelectCurrentStationInList();
     ReadStationRecord(CurrentStation.nr);
@@ -277,10 +288,9 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     return Outcome::Running;
 }
 
-bool MainProgram::recoverStationList()
+bool MainProgram::recoverStationList(const CatalogueCheck &working)
 {
     const ProgramPaths &p = paths();
-    const CatalogueCheck working = checkCatalogueFile(p.DatabasePath);
     QString text = listFailureText(p.DatabasePath, loadFailureCause(working));
     // Only a file that is surely damaged is set aside, and only for a
     // shipped catalogue that loads.

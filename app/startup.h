@@ -14,6 +14,7 @@ namespace tonvista {
 namespace shell {
 class SingleInstanceLock;
 }
+struct CatalogueCheck;
 class frmNetRadio;
 class KnobHost;
 class PlaybackEngine;
@@ -65,9 +66,10 @@ private:
     void createKnobs();
     void fillListBoxes();
     [[nodiscard]] bool startAudioEngine();
-    // The list did not load: says why and, for a damaged working copy,
-    // offers to start from a fresh copy. True once the list is loaded.
-    [[nodiscard]] bool recoverStationList();
+    // The list did not load, or the working copy was found damaged (the
+    // check of it): says why and, for a damaged copy, offers to start from
+    // a fresh copy. True once the list is loaded.
+    [[nodiscard]] bool recoverStationList(const CatalogueCheck &working);
 
     // The media libraries load on a thread of their own while the window is
     // built; the engine's own check then finds them loaded.

@@ -184,6 +184,18 @@ db::Recordset &DatabaseAction::recordset()
     return SharedRecordset();
 }
 
+SharedPairHold::SharedPairHold()
+    : m_holds(!g_pairHeld)
+{
+    g_pairHeld = true;
+}
+
+SharedPairHold::~SharedPairHold()
+{
+    if (m_holds)
+        g_pairHeld = false;
+}
+
 void PrepareCatalogue()
 {
     DatabaseAction action(DatabaseWay::Write);

@@ -62,6 +62,24 @@ private:
     bool m_holds = false;
 };
 
+// Marks the pair held for work that writes the file through a connection
+// of its own on another thread (the catalogue update): meanwhile every
+// action fails its open, as while another action holds the pair. Takes the
+// mark only while no action holds the pair.
+class SharedPairHold final
+{
+public:
+    SharedPairHold();
+    ~SharedPairHold();
+    SharedPairHold(const SharedPairHold &) = delete;
+    SharedPairHold &operator=(const SharedPairHold &) = delete;
+
+    [[nodiscard]] bool holds() const { return m_holds; }
+
+private:
+    bool m_holds = false;
+};
+
 // The start-up's look at the working catalogue before its first read: a
 // file of an older build gets the present form at this first open for
 // writing, and rows another tool stored get the keys of their names.

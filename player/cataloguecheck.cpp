@@ -42,6 +42,9 @@ CatalogueCheck checkCatalogueFile(const QString &path)
     db::Database database;
     if (!database.open(path, db::Sharing::Shared, db::Access::ReadOnly))
         return damaged(u"Die Datei ist beschädigt."_s);
+    // The check reads each page once: a small cache keeps it from taking
+    // (and, in a fresh process, faulting in) memory for the whole file.
+    (void)database.execute(u"PRAGMA cache_size=-1024"_s);
     {
         // A cut or overwritten file often opens: its pages tell.
         db::Recordset faults;

@@ -1,4 +1,3 @@
-#include "platform/shell/messagebox.h"
 #include "player/stationlist.h"
 
 #include "engine/database.h"
@@ -234,20 +233,6 @@ void SelectCurrentStationInList()
 {
     if (g_stationList)
         g_stationList->selectCurrentStation();
-}
-
-bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr)
-{
-    PrepareCatalogue();
-    if (!ReloadStationList()) {
-        (void)shell::MsgBox(messageParent, u"Senderliste konnte nicht generiert werden!"_s, u"Fehler!"_s,
-                            shell::MessageIcon::Error);
-        return false;
-    }
-    CurrentStation.nr = aktNr;
-    SelectCurrentStationInList();
-    ReadStationRecord(CurrentStation.nr);
-    return true;
 }
 
 } // namespace tonvista

@@ -85,9 +85,4 @@ void ClearStationList();
 // row has that number.
 void SelectCurrentStationInList();
 
-// The start-up's steps for the list: reload (on failure the message and
-// false: the start-up ends there), CurrentStation.nr := aktNr, select its
-// row, read CurrentStation.
-[[nodiscard]] bool loadStationListAtStartup(QWidget *messageParent, qint16 aktNr);
-
 } // namespace tonvista

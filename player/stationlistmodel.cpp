@@ -285,9 +285,10 @@ bool StationListFill::addRow(const db::Recordset &rs)
     std::string &text = m_rows.text;
     const std::size_t start = text.size();
     StationListModel::StoredRow row;
+    // Null, as tools store it for a column they leave out, is the empty text.
     auto field = [&](int column, int index) {
         row.bounds[std::size_t(column)] = quint32(text.size());
-        return rs.appendUtf8Of(index, text);
+        return rs.appendUtf8Of(index, text) || rs.isNull(index);
     };
     auto fail = [&] {
         text.resize(start);
@@ -318,6 +319,8 @@ bool StationListFill::addRow(const db::Recordset &rs)
     } else if (const auto favorit = favoritText(rs, m_favorit)) {
         const QByteArray utf8 = favorit->toUtf8();
         text.append(utf8.constData(), std::size_t(utf8.size()));
+    } else if (rs.isNull(m_favorit)) {
+        text += FavoritFalseUtf8;
     } else {
         return fail();
     }
@@ -327,6 +330,8 @@ bool StationListFill::addRow(const db::Recordset &rs)
         row.picture = pictureFor(double(*stored));
     } else if (const auto rating = rs.textOf(m_bewertung)) {
         row.picture = pictureFor(leadingNumber(*rating));
+    } else if (rs.isNull(m_bewertung)) {
+        row.picture = pictureFor(0);
     } else {
         return fail();
     }

@@ -116,8 +116,10 @@ public:
     StationListFill(const StationListFill &) = delete;
     StationListFill &operator=(const StationListFill &) = delete;
 
-    // Adds the recordset's current row when it has a stream address. False
-    // when bewertung, Bitrate, Land, Genre or Favorit cannot be read as text.
+    // Adds the recordset's current row when it has a stream address. A Null
+    // field shows as its empty value ("", not a favourite, rating 0). False
+    // when bewertung, Bitrate, Land, Genre or Favorit is missing or cannot
+    // be read as text (a blob).
     [[nodiscard]] bool addRow(const db::Recordset &rs);
     void finish();
 

@@ -37,14 +37,15 @@ std::optional<QByteArray> downloadSecondWay(const QString &address, const std::a
 
 } // namespace
 
-QByteArray DownloadText(const QString &address)
+QByteArray DownloadText(const QString &address, const std::atomic<bool> *cancel)
 {
-    return net::getAnyStatus(address, {net::TextBodyCap, nullptr});
+    net::Fetched fetched = net::getAnyStatus(address, {net::TextBodyCap, cancel});
+    return fetched.whole ? std::move(fetched.body) : QByteArray();
 }
 
 std::optional<FetchedPicture> DownloadStationPicture(const QString &address, const std::atomic<bool> *cancel)
 {
-    QByteArray body = net::getAnyStatus(address, {net::PictureBodyCap, cancel});
+    QByteArray body = net::getAnyStatus(address, {net::PictureBodyCap, cancel}).body;
     if (body.size() >= MinimumPictureBytes)
         return FetchedPicture{std::move(body), false};
     if (cancel && cancel->load())

@@ -12,13 +12,16 @@ namespace tonvista {
 
 // The body of the address whatever the HTTP status; empty when nothing
 // arrived (also for anything that is not an http or https address) and
-// when the body is larger than a text may be (16 MB).
-[[nodiscard]] QByteArray DownloadText(const QString &address);
+// when the download failed: an error, a time-out, a stall, a body short of
+// its announced length or larger than a text may be (16 MB), or *cancel
+// set meanwhile (from any thread). A part of a text is never returned.
+[[nodiscard]] QByteArray DownloadText(const QString &address, const std::atomic<bool> *cancel = nullptr);
 
 // Fetches the picture at address into PictureCacheFile(). True when the
 // cache file now holds the fetched body; the caller then loads the cache
 // file, otherwise the address itself as a local file. A picture larger
-// than 4 MB is a failed download.
+// than 4 MB is a failed download; a picture cut off by a time-out or a
+// stall counts with the bytes that arrived.
 [[nodiscard]] bool FetchStationPicture(const QString &address);
 
 // FetchStationPicture in its two halves, so the download can run on

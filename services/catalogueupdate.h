@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/database.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,22 +12,27 @@ class QWidget;
 namespace tonvista {
 
 // The station catalogue brought up to date from the product web site's
-// update file. Everything runs on the window thread; the routine lets the
-// window messages through at each line, so the window stays usable, and
-// shows its progress in the status popup over mainWindow.
+// update file: the window's side of CatalogueUpdateJob
+// (catalogueupdatejob.h), which downloads and stores off the window thread.
+// This part shows the progress in the status popup over mainWindow and the
+// outcome in message boxes, and waits for the job while the window goes on:
+// during the download the program's windows take no input (but the main
+// window's close, which ends the update), while the lines are stored they
+// are usable.
 
 enum class UpdateOutcome {
     Updated,     // every line read, the revision and date stored
     NoNewUpdate, // the file has the stored revision: nothing written
     Failed,      // told the user; the revision stays, so it runs again
+    WriteFailed, // the same, and told why the catalogue could not be written
     Cancelled,   // the main window closed meanwhile; the lines so far are kept
     Busy,        // another update runs: only a beep
 };
 
 // True when the update ran to its end or found no new update; false when
-// https is missing, the download failed or the text is no update file. It
-// shows its own messages in every case. A second request while one runs
-// only beeps.
+// https is missing, the download failed, the text is no update file or
+// the catalogue could not be written. It shows its own messages in every
+// case. A second request while one runs only beeps.
 [[nodiscard]] bool UpdateStationList(QWidget *mainWindow);
 [[nodiscard]] UpdateOutcome UpdateStationListOutcome(QWidget *mainWindow);
 
@@ -40,15 +47,16 @@ enum class UpdateOutcome {
 // missing; the update's own result is not used.
 [[nodiscard]] bool CheckStationListAge(QWidget *mainWindow);
 
-// The second download way: the body of a 200 answer read as ISO-8859-1,
-// "" on anything else.
-[[nodiscard]] QString DownloadTextHttp(const QString &url);
-
 // Revision of the installed catalogue; "" when it cannot be read.
 [[nodiscard]] QString readStoredRevision();
 
+// The box's text when the catalogue could not be written: the failure and,
+// on a line of its own, why (the folder of cataloguePath for a full disk).
+[[nodiscard]] QString updateWriteFailureText(db::Failure cause, const QString &cataloguePath);
+
 [[nodiscard]] bool isCatalogueUpdateRunning();
-// Ends a running update at its next line (the main window unloads).
+// Ends a running update and waits for its worker (the main window unloads):
+// a download within about a second, the lines before the next one.
 void cancelCatalogueUpdate();
 
 // The two triggers on the main window: the update button (its click) and
@@ -59,9 +67,5 @@ void OnStationListAgeTimer(QTimer *timer3, QWidget *mainWindow);
 // Whether the network library speaks https; replaceable by hosts that stand
 // in for the library (an empty function restores the real check).
 void setHttpsCheck(std::function<bool()> check);
-
-// Longest run of lines stored between two commits; a killed update loses at
-// most this much work.
-inline constexpr int UpdateCommitSliceMs = 40;
 
 } // namespace tonvista

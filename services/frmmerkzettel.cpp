@@ -5,6 +5,7 @@
 #include "player/helpers.h"
 #include "services/memolist.h"
 #include "services/settingsrow.h"
+#include "services/transferinputblock.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -46,8 +47,14 @@ frmMerkzettel::frmMerkzettel(QWidget *mainWindow, bool owned, const QString &def
         if (s_loaded == this)
             s_loaded = nullptr;
         setObjectName(QString());
+        dropMailing();
     });
     s_loaded = this;
+}
+
+frmMerkzettel::~frmMerkzettel()
+{
+    dropMailing();
 }
 
 frmMerkzettel *frmMerkzettel::loaded()
@@ -162,7 +169,27 @@ void frmMerkzettel::send()
                             shell::MessageIcon::Error);
         return;
     }
-    if (!SendMemoList(address, MemoText(entries()))) {
+    if (m_mailing)
+        return;
+    m_inputBlock = std::make_unique<TransferInputBlock>(m_main);
+    m_mailing = std::make_unique<MemoMailing>();
+    connect(m_mailing.get(), &MemoMailing::finished, this,
+            [this, address](bool sent) { mailingEnded(address, sent); });
+    m_mailing->start(address, MemoText(entries()));
+}
+
+void frmMerkzettel::dropMailing()
+{
+    m_inputBlock.reset();
+    m_mailing.reset(); // waits for a cancelled post: about a second at most
+}
+
+void frmMerkzettel::mailingEnded(const QString &address, bool sent)
+{
+    m_inputBlock.reset();
+    // Not from within its own signal.
+    m_mailing.release()->deleteLater();
+    if (!sent) {
         (void)shell::MsgBox(this, u"Merkzettel konnte nicht gesendet werden!"_s, u"Fehler!"_s,
                             shell::MessageIcon::Error);
         return;

@@ -8,12 +8,16 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QListWidget;
 class QLineEdit;
 
 namespace tonvista {
 
+class MemoMailing;
 class MyButton;
+class TransferInputBlock;
 
 class frmMerkzettel final : public FormDialog
 {
@@ -23,6 +27,7 @@ public:
     // owned: with the main window as owner (the memo button), else a window
     // of its own that only centres over it (the title label).
     frmMerkzettel(QWidget *mainWindow, bool owned, const QString &definitionPath = {});
+    ~frmMerkzettel() override;
 
     // The loaded memo window, nullptr when there is none.
     [[nodiscard]] static frmMerkzettel *loaded();
@@ -42,9 +47,15 @@ private:
     void deleteMarked();
     void deleteAll();
     void copyMarkedTitle();
+    // The mailing runs off the window thread; the windows take no input
+    // until it ends. Closing the window drops it unseen.
     void send();
+    void mailingEnded(const QString &address, bool sent);
+    void dropMailing();
 
     QPointer<QWidget> m_main;
+    std::unique_ptr<MemoMailing> m_mailing;
+    std::unique_ptr<TransferInputBlock> m_inputBlock;
     QListWidget *m_list = nullptr;
     QLineEdit *m_mail = nullptr;
     QList<MyButton *> m_actions;

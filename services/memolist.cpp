@@ -94,12 +94,57 @@ QByteArray MemoPostBody(const QString &accessCode, const QString &emailAddress, 
         .toLatin1();
 }
 
-bool SendMemoList(const QString &emailAddress, const QString &memoText)
+namespace {
+
+bool postMemo(const QString &address, const QByteArray &body, const std::atomic<bool> *cancel)
 {
-    const std::optional<net::Answer> answer =
-        net::postForm(productServiceBase() + u"/sendeMerkzettel.php"_s,
-                      MemoPostBody(mailServiceAccessCode(), emailAddress, memoText));
+    const std::optional<net::Answer> answer = net::postForm(address, body, {net::TextBodyCap, cancel});
     return answer && answer->status == 200 && answer->body == "OK";
+}
+
+QString mailServiceAddress()
+{
+    return productServiceBase() + u"/sendeMerkzettel.php"_s;
+}
+
+} // namespace
+
+bool SendMemoList(const QString &emailAddress, const QString &memoText, const std::atomic<bool> *cancel)
+{
+    return postMemo(mailServiceAddress(), MemoPostBody(mailServiceAccessCode(), emailAddress, memoText), cancel);
+}
+
+MemoMailing::MemoMailing(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MemoMailing::~MemoMailing()
+{
+    m_cancel = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void MemoMailing::start(const QString &emailAddress, const QString &memoText)
+{
+    if (m_worker.joinable())
+        return;
+    // The settings are read here, on the window thread.
+    const QString address = mailServiceAddress();
+    const QByteArray body = MemoPostBody(mailServiceAccessCode(), emailAddress, memoText);
+    m_worker = std::thread([this, address, body] {
+        const bool sent = postMemo(address, body, &m_cancel);
+        // The destructor joins this thread, so the object is still there;
+        // a call still queued when it goes is dropped with it.
+        QMetaObject::invokeMethod(this, [this, sent] { done(sent); }, Qt::QueuedConnection);
+    });
+}
+
+void MemoMailing::done(bool sent)
+{
+    m_worker.join();
+    Q_EMIT finished(sent);
 }
 
 } // namespace tonvista

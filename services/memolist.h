@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 
 // The memo list's table merkzettel and its mailing service. The memo
 // window (frmmerkzettel.h) holds the working copy.
@@ -40,7 +44,33 @@ namespace tonvista {
 // POSTs the memo text to the product site's mailing service
 // "/sendeMerkzettel.php" with the access code of the settings. True only
 // when the service answered status 200 with exactly "OK". Blocks until the
-// answer or the network time-out.
-[[nodiscard]] bool SendMemoList(const QString &emailAddress, const QString &memoText);
+// answer, the network time-out or *cancel set meanwhile.
+[[nodiscard]] bool SendMemoList(const QString &emailAddress, const QString &memoText,
+                                const std::atomic<bool> *cancel = nullptr);
+
+// SendMemoList on a worker thread, so the window goes on meanwhile. Lives
+// on the window thread, where finished arrives.
+class MemoMailing final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MemoMailing(QObject *parent = nullptr);
+    // Cancels a running mailing and waits for its worker; finished does
+    // not come.
+    ~MemoMailing() override;
+
+    void start(const QString &emailAddress, const QString &memoText);
+    [[nodiscard]] bool isRunning() const { return m_worker.joinable(); }
+
+Q_SIGNALS:
+    void finished(bool sent);
+
+private:
+    void done(bool sent);
+
+    std::atomic<bool> m_cancel{false};
+    std::thread m_worker;
+};
 
 } // namespace tonvista

@@ -1,28 +1,51 @@
-// Time from process start to the main window's first paint.
+// Time from process start to the main window's first paint, and the share
+// of it that the start-up's check of the catalogue file takes.
 //
 // The bench starts itself again as the program would start (a fresh
 // process with its own HOME), the child builds the main window exactly as
 // the program does and reports when the window paints for the first time.
-// The first run fills the caches and is dropped; the median of the rest is
-// printed. Uses the display of the environment (offscreen when none).
+// A second kind of child, as fresh, runs only the start-up's check of the
+// same working catalogue (checkCatalogueFile, the file's pages read once)
+// and reports its time: the check's cost with the cold memory and caches
+// of a start, beside the time of the whole start. The two kinds alternate; the first run of each fills the
+// caches and is dropped; medians of the rest are printed, on the clock and
+// as the window thread's processor time, which the machine's load changes
+// less. Uses the display of the environment (offscreen when none).
+//
+// Usage: bench_startup [--large-catalogue]
+//
+// With --large-catalogue the working catalogue is the browser benchmarks'
+// generated one of 30,000 stations instead of the shipped one.
 
-#include "platform/shell/messagebox.h"
-#include "player/frmnetradio.h"
 #include "app/startup.h"
+#include "bench/browser/benchcatalogue.h"
+#include "platform/db/database.h"
+#include "platform/shell/messagebox.h"
+#include "player/cataloguecheck.h"
+#include "player/frmnetradio.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec cpu {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
 
 class FirstPaint final : public QObject
 {
@@ -30,7 +53,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            std::fputs("painted\n", stdout);
+            std::printf("painted %.3f\n", threadCpuMs());
             std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         }
@@ -57,15 +80,79 @@ int child(int argc, char *argv[])
     return QApplication::exec();
 }
 
+// The check alone in a fresh process: "checked <clock ms> <cpu ms>". What
+// any first database action pays once (the engine's set-up, its code paged
+// in) is paid before, as the start-up's list read would pay it anyway.
+int checkChild(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    {
+        tonvista::db::Database database;
+        if (!database.open(path, tonvista::db::Sharing::Shared, tonvista::db::Access::ReadOnly))
+            return 2;
+    }
+    QElapsedTimer clock;
+    const double cpu = threadCpuMs();
+    clock.start();
+    const tonvista::CatalogueCheck check = tonvista::checkCatalogueFile(path);
+    std::printf("checked %.3f %.3f\n", double(clock.nsecsElapsed()) / 1e6, threadCpuMs() - cpu);
+    return check.verdict == tonvista::CatalogueCheck::Verdict::Usable ? 0 : 2;
+}
+
+struct Figures {
+    std::vector<double> times;
+    [[nodiscard]] double median() const
+    {
+        std::vector<double> t = times;
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }
+    void print(const char *what) const
+    {
+        std::vector<double> t = times;
+        std::sort(t.begin(), t.end());
+        std::printf("%-36s median %7.1f ms, min %7.1f ms, max %7.1f ms (%zu warm runs)\n", what, median(), t.front(),
+                    t.back(), t.size());
+    }
+};
+
+// One child; the numbers of its line after the given word, or none.
+std::vector<double> runChild(const QProcessEnvironment &env, const QStringList &args, const QByteArray &word,
+                             double *wallMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QCoreApplication::applicationFilePath(), args);
+    if (!p.waitForStarted() || !p.waitForReadyRead(20000))
+        return {};
+    *wallMs = double(clock.nsecsElapsed()) / 1e6;
+    while (!p.canReadLine() && p.waitForReadyRead(20000)) {
+    }
+    const QList<QByteArray> fields = p.readLine().simplified().split(' ');
+    p.waitForFinished(20000);
+    std::vector<double> numbers;
+    if (fields.value(0) == word)
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            numbers.push_back(fields.at(i).toDouble());
+    return numbers;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--check") == 0)
+        return checkChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    constexpr int runs = 11;
+    const bool large = argc > 1 && qstrcmp(argv[1], "--large-catalogue") == 0;
+    constexpr int runs = 21;
     QTemporaryDir home;
     // Without a sound card the output is ALSA's null device, as in the tests.
     if (QFile asoundrc(home.path() + u"/.asoundrc"); asoundrc.open(QIODevice::WriteOnly))
@@ -77,26 +164,46 @@ int main(int argc, char *argv[])
     if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    std::vector<double> times;
+    // The first start copies the shipped catalogue here unless one is made.
+    const QString folder = home.path() + u"/Documents/Tonvista";
+    const QString working = folder + u"/list.tvl";
+    if (large && (!QDir().mkpath(folder) || !tonvista::bench::makeCatalogue(working))) {
+        std::fprintf(stderr, "cannot make the catalogue\n");
+        return 1;
+    }
+
+    Figures start;
+    Figures startCpu;
+    Figures check;
+    Figures checkCpu;
     for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
-        clock.start();
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!p.waitForStarted() || !p.waitForReadyRead(20000)) {
+        double wall = -1;
+        const std::vector<double> painted = runChild(env, {QStringLiteral("--child")}, "painted", &wall);
+        if (painted.size() != 1) {
             std::fprintf(stderr, "run %d: no first paint\n", i);
             return 1;
         }
-        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        p.waitForFinished(20000);
-        if (i > 0) // the first run warms the caches
-            times.push_back(ms);
+        double unused = 0;
+        const std::vector<double> checked = runChild(env, {QStringLiteral("--check"), working}, "checked", &unused);
+        if (checked.size() != 2) {
+            std::fprintf(stderr, "run %d: the check did not run\n", i);
+            return 1;
+        }
+        if (i == 0) // the first runs warm the caches
+            continue;
+        start.times.push_back(wall);
+        startCpu.times.push_back(painted[0]);
+        check.times.push_back(checked[0]);
+        checkCpu.times.push_back(checked[1]);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("start to first paint: median %.1f ms, min %.1f ms, max %.1f ms (%zu warm runs, %s)\n",
-                times[times.size() / 2], times.front(), times.back(), times.size(),
-                env.contains(QStringLiteral("DISPLAY")) ? "X11" : "offscreen");
+    std::printf("catalogue: %s, %lld bytes (%s)\n",
+                large ? qPrintable(QString::number(tonvista::bench::Stations) + u" stations") : "the shipped one",
+                QFileInfo(working).size(), env.contains(QStringLiteral("DISPLAY")) ? "X11" : "offscreen");
+    start.print("start to first paint");
+    startCpu.print("  window thread cpu");
+    check.print("catalogue check in a fresh process");
+    checkCpu.print("  cpu");
+    std::printf("the check's share of the start: %.1f %% (clock), %.1f %% (window thread cpu)\n",
+                check.median() / start.median() * 100, checkCpu.median() / startCpu.median() * 100);
     return 0;
 }

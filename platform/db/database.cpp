@@ -48,8 +48,10 @@ public:
     FileLock &operator=(const FileLock &) = delete;
     ~FileLock() { release(); }
 
-    bool acquire(const QString &path, Sharing sharing, QString *error)
+    // busy: another open holds the file in a way that excludes this one.
+    bool acquire(const QString &path, Sharing sharing, QString *error, bool *busy)
     {
+        *busy = false;
         release();
         const QByteArray native = path.toLocal8Bit();
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -61,7 +63,8 @@ public:
         if (::flock(fd, operation) != 0) {
             const int saved = errno;
             ::close(fd);
-            *error = saved == EWOULDBLOCK ? u"%1 is in use by another connection"_s.arg(path)
+            *busy = saved == EWOULDBLOCK;
+            *error = *busy ? u"%1 is in use by another connection"_s.arg(path)
                                           : u"cannot lock %1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(saved)));
             return false;
         }
@@ -289,6 +292,44 @@ QString sqliteError(sqlite3 *handle)
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"database is not open"_s;
 }
 
+Failure failureOf(sqlite3 *handle)
+{
+    if (!handle)
+        return Failure::Other;
+    switch (sqlite3_extended_errcode(handle) & 0xff) {
+    case SQLITE_OK:
+        return Failure::None;
+    case SQLITE_FULL:
+        return Failure::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Failure::Damaged;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Another program (the sqlite3 shell, a backup tool) may hold the file for
+// a moment: each connection waits this long for its lock before a
+// statement gives up. The program's own actions never wait for one
+// another: the file lock refuses them at once.
+constexpr int OtherProgramsLockWaitMs = 5000;
+
+// Every connection of the layer is made here. The handle is set also on a
+// failure, for its error message.
+int openConnection(const QString &path, int flags, ConnectionHandle &out)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    out.reset(raw);
+    if (raw)
+        sqlite3_busy_timeout(raw, OtherProgramsLockWaitMs);
+    return rc;
+}
+
 // True unless a journal left by a killed write could not be rolled back.
 bool rollBackLeftJournal(const QString &path, QString *error)
 {
@@ -296,10 +337,9 @@ bool rollBackLeftJournal(const QString &path, QString *error)
     struct stat info {};
     if (::stat(journal.constData(), &info) != 0 || info.st_size == 0)
         return true;
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, connection);
+    sqlite3 *raw = connection.get();
     if (rc != SQLITE_OK
         || sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *error = sqliteError(raw);
@@ -319,6 +359,7 @@ struct Database::Private {
     bool sortKey = false; // the catalogue has SortKey: ORDER BY sendername reads it
     qint64 changedRows = 0;
     QString error;
+    Failure failure = Failure::None;
     std::vector<Recordset *> recordsets;
     std::vector<RowUpdate *> rowUpdates;
     std::function<void()> statementWork;
@@ -335,6 +376,13 @@ struct Database::Private {
             p->statementWorkDone = std::chrono::steady_clock::now();
         }
         return 0;
+    }
+
+    // The engine's word on the connection's last failed call.
+    void noteFailure()
+    {
+        error = sqliteError(connection.get());
+        failure = failureOf(connection.get());
     }
 
     void closeDependents()
@@ -355,7 +403,7 @@ struct Database::Private {
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(connection.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
-            error = sqliteError(connection.get());
+            noteFailure();
             sqlite3_finalize(raw);
             return false;
         }
@@ -378,7 +426,7 @@ struct Database::Private {
         }
         for (int i = 0; i < params.size(); ++i) {
             if (bindValue(statement.get(), i + 1, params.at(i)) != SQLITE_OK) {
-                error = sqliteError(connection.get());
+                noteFailure();
                 return false;
             }
         }
@@ -410,6 +458,7 @@ struct Database::Private {
     {
         char *message = nullptr;
         if (sqlite3_exec(connection.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            failure = failureOf(connection.get());
             error = message ? QString::fromUtf8(message) : sqliteError(connection.get());
             sqlite3_free(message);
             return false;
@@ -435,17 +484,21 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         return false;
     }
     d->error.clear();
-    if (!d->lock.acquire(path, sharing, &d->error))
+    d->failure = Failure::None;
+    bool busy = false;
+    if (!d->lock.acquire(path, sharing, &d->error, &busy)) {
+        d->failure = busy ? Failure::Locked : Failure::Other;
         return false;
+    }
     configureEngineOnce();
 
     const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, flags, connection);
     if (rc != SQLITE_OK) {
         d->error = sqliteError(connection.get());
+        d->failure = failureOf(connection.get());
         d->lock.release();
         return false;
     }
@@ -491,6 +544,8 @@ bool Database::open(const QString &path, Sharing sharing, Access access)
         d->connection.reset();
         d->lock.release();
         d->error = error;
+        if (d->failure == Failure::None)
+            d->failure = Failure::Other;
         return false;
     }
     d->writable = access == Access::Writable;
@@ -521,9 +576,9 @@ bool Database::createFile(const QString &path, QString *error)
     configureEngineOnce();
     // An empty file is a valid empty database; writing the header makes it
     // recognisable as one from the first open on.
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    ConnectionHandle connection(raw);
+    ConnectionHandle connection;
+    const int rc = openConnection(path, SQLITE_OPEN_READWRITE, connection);
+    sqlite3 *raw = connection.get();
     const std::string setup = "PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA user_version=0; VACUUM";
     if (rc != SQLITE_OK || sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
@@ -583,7 +638,7 @@ bool Database::execute(const QString &sql, const QVariantList &params)
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        d->error = sqliteError(d->connection.get());
+        d->noteFailure();
         return false;
     }
     d->changedRows = sqlite3_changes64(d->connection.get());
@@ -631,6 +686,11 @@ bool Database::close()
 QString Database::lastError() const
 {
     return d->error;
+}
+
+Failure Database::lastFailure() const
+{
+    return d->failure;
 }
 
 // ---------------------------------------------------------------- Recordset
@@ -958,6 +1018,15 @@ bool Recordset::appendUtf8Of(int index, std::string &out) const
     return true;
 }
 
+bool Recordset::isNull(int index) const
+{
+    if (index < 0 || index >= d->names.size() || !d->database || !d->onRow())
+        return false;
+    if (d->lazy)
+        return sqlite3_value_type(d->cursorValue(index)) == SQLITE_NULL;
+    return isNullValue(d->rows[d->current][std::size_t(index)]);
+}
+
 bool Recordset::edit()
 {
     if (d->kind != RecordsetKind::Updatable || !d->database) {
@@ -1054,7 +1123,8 @@ bool Recordset::update()
         }
     }
     if (rc != SQLITE_DONE) {
-        d->error = db.error = sqliteError(db.connection.get());
+        db.noteFailure();
+        d->error = db.error;
         return false;
     }
     db.changedRows = sqlite3_changes64(db.connection.get());
@@ -1182,11 +1252,13 @@ qint64 RowUpdate::run(const QVariant &key, const QVariantList &values)
         return -1;
     }
     const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
-        d->error = sqliteError(connection);
+        d->database->d->noteFailure();
+        d->error = d->database->d->error;
+        sqlite3_reset(st);
         return -1;
     }
+    sqlite3_reset(st);
     return sqlite3_changes64(connection);
 }
 

@@ -33,6 +33,15 @@ enum class RecordsetKind {
     Updatable, // rows of one table that edit/addNew/update change
 };
 
+// Why an operation failed, as far as the user can do something about it.
+enum class Failure {
+    None,
+    DiskFull, // the disk that holds the file is full
+    Locked,   // another program or connection holds the file
+    Damaged,  // the file's pages are damaged
+    Other,
+};
+
 class Recordset;
 class RowUpdate;
 
@@ -79,6 +88,9 @@ public:
     [[nodiscard]] bool closeAsSingleFile();
 
     [[nodiscard]] QString lastError() const;
+    // The kind of the last failure of this database, its recordsets' row
+    // writes and its row updates included; None before any.
+    [[nodiscard]] Failure lastFailure() const;
 
 private:
     friend class Recordset;
@@ -125,6 +137,8 @@ public:
     // textOf as UTF-8 appended to out; false, with out as it was, where
     // textOf gives nullopt.
     [[nodiscard]] bool appendUtf8Of(int index, std::string &out) const;
+    // True when the field exists on the current row and holds Null.
+    [[nodiscard]] bool isNull(int index) const;
 
     // Changing rows of an updatable set: edit() the current row or addNew(),
     // setValue() the fields, then update() stores the row.

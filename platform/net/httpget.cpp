@@ -10,9 +10,9 @@
 namespace tonvista::net {
 namespace {
 
-std::atomic<long> g_connectMs{15'000};
-std::atomic<long> g_stallMs{30'000};
-std::atomic<long> g_totalMs{30'000};
+std::atomic<long> g_connectMs{long(Timeouts{}.connect.count())};
+std::atomic<long> g_stallMs{long(Timeouts{}.stall.count())};
+std::atomic<long> g_totalMs{long(Timeouts{}.total.count())};
 
 struct EasyDeleter
 {
@@ -212,9 +212,10 @@ bool speaksHttps()
     return false;
 }
 
-QByteArray getAnyStatus(const QString &address, const Limits &limits)
+Fetched getAnyStatus(const QString &address, const Limits &limits)
 {
-    return transfer(address, Way::AnyStatus, limits).body;
+    Outcome outcome = transfer(address, Way::AnyStatus, limits);
+    return {std::move(outcome.body), outcome.complete()};
 }
 
 std::optional<QByteArray> getStatus200(const QString &address, const Limits &limits)

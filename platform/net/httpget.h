@@ -18,8 +18,10 @@ struct Timeouts
 {
     // Giving up on a server that does not accept the connection.
     std::chrono::milliseconds connect{std::chrono::seconds(15)};
-    // Giving up on a transfer that has not moved a single byte for this long.
-    std::chrono::milliseconds stall{std::chrono::seconds(30)};
+    // Giving up on a transfer that has not moved a single byte for this
+    // long: a server that holds the connection is told from a slow one
+    // well before the whole transfer's time is up.
+    std::chrono::milliseconds stall{std::chrono::seconds(10)};
     // The whole transfer, from the request to the body's last byte, however
     // slowly the bytes trickle in.
     std::chrono::milliseconds total{std::chrono::seconds(30)};
@@ -43,11 +45,21 @@ struct Limits
     const std::atomic<bool> *cancel = nullptr;
 };
 
-// The body's bytes whatever the HTTP status, as far as they arrived before
-// an error or a time-out ended the transfer; empty when nothing arrived, the
-// body went over the cap or the transfer was cancelled. Sends the user agent
+struct Fetched
+{
+    // As far as they arrived before an error, a time-out or a stall ended
+    // the transfer; empty when nothing arrived, the body went over the cap
+    // or the transfer was cancelled.
+    QByteArray body;
+    // The transfer ended as it should: no error, time-out, stall, cancel or
+    // cap, and no byte short of an announced length. A body without a
+    // length ends whole when the server closes the connection.
+    bool whole = false;
+};
+
+// The body's bytes whatever the HTTP status. Sends the user agent
 // "Tonvista:INET" and asks every cache on the way to revalidate.
-[[nodiscard]] QByteArray getAnyStatus(const QString &address, const Limits &limits = {});
+[[nodiscard]] Fetched getAnyStatus(const QString &address, const Limits &limits = {});
 
 // The body's bytes when the final answer has status 200 and the transfer
 // completed within its limits; nothing otherwise.

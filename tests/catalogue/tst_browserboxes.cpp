@@ -272,17 +272,42 @@ private Q_SLOTS:
         QVERIFY(sortieren()->isAncestorOf(focused()));
     }
 
-    void nullInAListedFieldEndsTheFill()
+    // Rows as the sqlite3 shell stores an INSERT that names only a few
+    // fields, every other one Null: 9 with number, name and address, 10
+    // with number and address. 9 is listed, and no box or search finds a
+    // row by a Null field.
+    void rowWithFieldsLeftOut_data()
     {
-        start();
-        db::Database db;
-        QVERIFY(db.open(browserfixture::cataloguePath(), db::Sharing::Shared, db::Access::Writable));
-        QVERIFY(db.execute(u"UPDATE liste SET Land = NULL WHERE nr = 4"_s));
-        QVERIFY(db.close());
-        pick(genre(), u"Rock"_s);
-        QCOMPARE(listed(), u"1,2"_s);
-        QCOMPARE(count(), u"2 Sender"_s);
-        QCOMPARE(genre()->markerColor(), Green);
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("Favoriten") << u"cboFiltern"_s << u"Favoriten"_s << u"6,2,4"_s;
+        QTest::newRow("Bitrate > 127") << u"cboFiltern"_s << u"Bitrate > 127"_s << u"6,1,2,8,5"_s;
+        QTest::newRow("Eigene Sender") << u"cboFiltern"_s << u"Eigene Sender"_s << u"6,4"_s;
+        QTest::newRow("genre") << u"cboGenre"_s << u"Rock"_s << u"1,2,4,3"_s;
+        QTest::newRow("country") << u"cboLand"_s << u"GER"_s << u"1,2,3"_s;
+        QTest::newRow("best rated first, Null last") << u"cboSortieren"_s << u"Bewertung"_s << u"4,2,5,1,8,3,9"_s;
+        QTest::newRow("search by name") << u"txtSuche"_s << u"fm"_s << u"1,9"_s;
+        QTest::newRow("any text, not Null") << u"txtSuche"_s << u"**"_s << u"6,1,2,9,8,4,3,5"_s;
+    }
+
+    void rowWithFieldsLeftOut()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, entry);
+        QFETCH(QString, rows);
+        start({u"INSERT INTO liste (nr, SenderName, SenderUrl) VALUES (9, 'Mitte FM', 'http://127.0.0.1/m')"_s,
+               u"INSERT INTO liste (nr, SenderUrl) VALUES (10, 'http://127.0.0.1/n')"_s});
+        QVERIFY(m_program);
+        QCOMPARE(listed(), u"1,2,9,8,4,3,5"_s);
+        QCOMPARE(count(), u"7 Sender"_s);
+        if (boxName == u"txtSuche") {
+            QTest::mouseClick(searchLine(), Qt::LeftButton);
+            typeText(entry);
+        } else {
+            pick(box(boxName), entry);
+        }
+        QCOMPARE(listed(), rows);
         QVERIFY(window().isEnabled());
     }
 

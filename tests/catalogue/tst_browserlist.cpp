@@ -1,7 +1,7 @@
 // The station list under the mouse on the real main window: the left and
 // right click with the station context menu, the hover panel, the random
-// pick, the favourite button, and clicks while another action holds the
-// database.
+// pick, the favourite button, clicks while another action holds the
+// database, and rows another tool stored.
 
 #include "browserFixture.h"
 #include "catalogue/listboxes.h"
@@ -12,6 +12,9 @@
 #include "player/formdialog.h"
 #include "player/frmbilder.h"
 #include "player/frmstatus.h"
+#include "engine/playback.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/sqliteshell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +30,8 @@ using namespace Qt::StringLiterals;
 using namespace tonvista;
 using browserfixture::highlighted;
 using browserfixture::listed;
+using testsupport::LoopbackServer;
+using testsupport::Response;
 
 namespace {
 
@@ -184,6 +189,67 @@ private Q_SLOTS:
         QTest::mouseClick(viewport(), Qt::LeftButton, {}, belowTheRows());
         QCOMPARE(CurrentStation.nr, qint16(2));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Rows the sqlite3 shell changed or added while the program was closed:
+    // a renamed station, whose key is still its old name's, and a row of
+    // only a number, name and address, without key and with every other
+    // field Null. At the next start each stands at its name's place, and a
+    // click there makes that station current and plays it.
+    void rowsAnotherToolStoredStandAtTheirNamesPlaces()
+    {
+        const QByteArray mp3 = testsupport::fixture("tone440.mp3");
+        QVERIFY(!mp3.isEmpty());
+        LoopbackServer server;
+        for (const QByteArray &path : {QByteArray("/renamed"), QByteArray("/added")})
+            server.route(path, Response(QByteArrayLiteral("ICY 200 OK"))
+                                   .header("content-type", "audio/mpeg")
+                                   .header("icy-name", "Radio " + path.mid(1))
+                                   .body(mp3.repeated(4))
+                                   .hold());
+        QVERIFY(server.start());
+        browserfixture::makeWorkingCatalogue();
+        const QString file = browserfixture::cataloguePath();
+        SQLITE_SHELL(file,
+                     u"UPDATE liste SET SenderName = '00 Aaa', SenderUrl = '%1' WHERE nr = 5;"
+                     u" INSERT INTO liste (nr, SenderName, SenderUrl) VALUES (9, 'Mitte FM', '%2')"_s
+                         .arg(QString::fromLatin1(server.url("/renamed")), QString::fromLatin1(server.url("/added"))),
+                     QString());
+
+        m_program = browserfixture::startProgram();
+        QVERIFY(m_program);
+        QVERIFY2(m_shown.isEmpty(), qPrintable(m_shown.value(0).text));
+        QCOMPARE(listed(), u"5,1,2,9,8,4,3"_s);
+        QCOMPARE(window().ctl<sevText>(u"txtCount")->text(), u"7 Sender"_s);
+
+        const auto clickRow = [this](int row) {
+            const QModelIndex at = stationList()->model()->index(row, StationListModel::NameColumn);
+            QTest::mouseClick(viewport(), Qt::LeftButton, {}, list()->visualRect(at).center());
+        };
+        clickRow(3);
+        QCOMPARE(CurrentStation.nr, qint16(9));
+        QCOMPARE(CurrentStation.SenderName, u"Mitte FM"_s);
+        // Its Null fields read as their defaults.
+        QCOMPARE(CurrentStation.Genre, QString());
+        QCOMPARE(CurrentStation.Absenkung, 50.0f);
+        QCOMPARE(CurrentStation.standard, true);
+        QCOMPARE(CurrentStation.Counter, 0);
+
+        clickRow(0);
+        QCOMPARE(CurrentStation.nr, qint16(5));
+        QCOMPARE(CurrentStation.SenderName, u"00 Aaa"_s);
+        QTest::mouseClick(window().ctl<MyButton>(u"MyButton2"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window().ctl<QLabel>(u"lblName")->text(), u"Radio renamed"_s, 20000);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().target, QByteArray("/renamed"));
+        QCOMPARE(m_program->playback().playedStationNr(), u"5"_s);
+        m_program->playback().StopPlayback();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->playback().connectThreadRunning(), 20000);
+
+        // Only the keys were written: the Nulls stay in the file.
+        SQLITE_SHELL(file, u"SELECT quote(Genre), quote(Favorit), quote(Counter), quote(Absenkung) FROM liste"
+                           u" WHERE nr = 9"_s,
+                     u"NULL|NULL|NULL|NULL"_s);
     }
 
     void clickWhileAnotherActionHoldsTheDatabaseKeepsTheCurrentStation()

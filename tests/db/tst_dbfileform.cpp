@@ -2,58 +2,35 @@
 // writes what the program wrote, a copy made by an older build is brought
 // to that form at its first write with every row kept, rows the shell
 // stored are listed at once and ordered at the next start, and the query
-// texts of the program keep their meaning on it.
+// texts of the program keep their meaning on it; a write waits for another
+// program's read of the file.
 
 #include "catalogueFixture.h"
 #include "platform/db/catalogueschema.h"
 #include "engine/database.h"
 #include "player/stationlist.h"
+#include "tests/support/sqliteshell.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTreeView>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 using namespace tonvista;
 
 namespace {
 
-struct ShellResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// One run of the real sqlite3 shell on a file.
-ShellResult sqliteShell(const QString &path, const QString &sql)
-{
-    const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
-    ShellResult r;
-    if (shell.isEmpty()) {
-        r.err = u"no sqlite3 shell (tools/deps.sh installs it)"_s;
-        return r;
-    }
-    QProcess p;
-    p.start(shell, {u"-batch"_s, path, sql});
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = u"sqlite3 did not finish"_s;
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return r;
-}
-
-// The shell's output must be this; its errors fail the test.
-#define SHELL(path, sql, expected)                                                                                     \
-    do {                                                                                                               \
-        const ShellResult r_ = sqliteShell(path, sql);                                                                 \
-        QVERIFY2(r_.exitCode == 0 && r_.err.isEmpty(), qPrintable(r_.err));                                            \
-        QCOMPARE(r_.out, QString(expected));                                                                           \
-    } while (false)
+using tonvista::testsupport::ShellResult;
+using tonvista::testsupport::sqliteShell;
 
 // Rows of a query through our layer, each as its fields joined by "|"
 // (Null as "<null>").
@@ -72,6 +49,25 @@ QStringList rowsOf(const QString &path, const QString &sql)
         rows.append(fields.join(u'|'));
     }
     return rows;
+}
+
+// Whether this process holds SQLite's PENDING lock on the file of that
+// inode: a write of ours that waits for another program's readers to end.
+bool waitsToWrite(ino_t inode)
+{
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray file = ':' + QByteArray::number(quint64(inode));
+    // "1: POSIX  ADVISORY  WRITE <pid> <major>:<minor>:<inode> <first> <last>"
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() == 8 && f[1] == "POSIX" && f[3] == "WRITE" && f[4] == pid && f[5].endsWith(file)
+            && f[6] == "1073741824")
+            return true;
+    }
+    return false;
 }
 
 bool writeSettingsRevision(const QString &revision)
@@ -131,10 +127,10 @@ private Q_SLOTS:
         makeCatalogue(someStations());
         QVERIFY(writeStationFields(5, {{u"SenderName"_s, u"Österreich Welle"_s}}));
         // Text columns compare, sort and change in the shell as in any file.
-        SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName = 'Ärger FM'"_s, u"2"_s);
-        SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName > 'A' ORDER BY SenderName"_s, u"1\n3\n2\n4\n5"_s);
-        SHELL(m_path, u"SELECT count(*) FROM liste WHERE Genre LIKE '%pop%'"_s, u"6"_s);
-        SHELL(m_path, u"UPDATE liste SET Favorit = 1, beschreibung = 'von Hand' WHERE nr = 3;"
+        SQLITE_SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName = 'Ärger FM'"_s, u"2"_s);
+        SQLITE_SHELL(m_path, u"SELECT nr FROM liste WHERE SenderName > 'A' ORDER BY SenderName"_s, u"1\n3\n2\n4\n5"_s);
+        SQLITE_SHELL(m_path, u"SELECT count(*) FROM liste WHERE Genre LIKE '%pop%'"_s, u"6"_s);
+        SQLITE_SHELL(m_path, u"UPDATE liste SET Favorit = 1, beschreibung = 'von Hand' WHERE nr = 3;"
                       u" UPDATE liste SET SenderUrl = NULL WHERE nr = 1; PRAGMA integrity_check"_s,
               u"ok"_s);
         // The program reads what the shell wrote.
@@ -144,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(ReloadStationList());
         QCOMPARE(listedNames(), (QStringList{u"alpha"_s, u"Ärger FM"_s, u"Ö1"_s, u"Österreich Welle"_s}));
         // Nothing of the program is stored in the file for a tool to miss.
-        SHELL(m_path, u"SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%' OR sql LIKE '%german_key%'"
+        SQLITE_SHELL(m_path, u"SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%' OR sql LIKE '%german_key%'"
                       u" OR type IN ('trigger', 'view')"_s,
               u"0"_s);
     }
@@ -152,7 +148,7 @@ private Q_SLOTS:
     void shippedCatalogueIsPlainSqlite()
     {
         const QString shipped = qEnvironmentVariable("TONVISTA_BIN_DIR") + u"/listdefault.tvl"_s;
-        SHELL(shipped, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%'"_s,
+        SQLITE_SHELL(shipped, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%'"_s,
               u"ok\n0"_s);
         // The generator writes the key of every name.
         QCOMPARE(rowsOf(shipped, u"SELECT count(*) FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s),
@@ -165,14 +161,14 @@ private Q_SLOTS:
     void smallPagesAreEnlargedAtTheFirstWrite()
     {
         makeCatalogue(someStations());
-        SHELL(m_path, u"PRAGMA page_size"_s, u"16384"_s);
-        SHELL(m_path, u"PRAGMA page_size=4096; VACUUM; PRAGMA page_size"_s, u"4096"_s);
+        SQLITE_SHELL(m_path, u"PRAGMA page_size"_s, u"16384"_s);
+        SQLITE_SHELL(m_path, u"PRAGMA page_size=4096; VACUUM; PRAGMA page_size"_s, u"4096"_s);
         const QStringList before = rowsOf(m_path, u"SELECT rowid, * FROM liste ORDER BY nr"_s);
         QCOMPARE(before.size(), 6);
-        SHELL(m_path, u"PRAGMA page_size"_s, u"4096"_s);
+        SQLITE_SHELL(m_path, u"PRAGMA page_size"_s, u"4096"_s);
 
         PrepareCatalogue();
-        SHELL(m_path, u"PRAGMA page_size; PRAGMA integrity_check"_s, u"16384\nok"_s);
+        SQLITE_SHELL(m_path, u"PRAGMA page_size; PRAGMA integrity_check"_s, u"16384\nok"_s);
         QCOMPARE(rowsOf(m_path, u"SELECT rowid, * FROM liste ORDER BY nr"_s), before);
         QCOMPARE(rowsOf(m_path, u"SELECT Revision FROM einstellungen"_s), QStringList{u"0"_s});
     }
@@ -215,13 +211,15 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_path, stationFields), stations);
 
         // The start-up's first open for writing, before its first read.
-        QVERIFY(loadStationListAtStartup(m_view.get(), 7));
+        PrepareCatalogue();
+        QVERIFY(ReloadStationList());
+        ReadStationRecord(7);
         QCOMPARE(listedNames(), byName);
         QCOMPARE(CurrentStation.SenderName, u"Welle Süd"_s);
         QCOMPARE(rowsOf(m_path, stationFields), stations);
         QCOMPARE(rowsOf(m_path, settingsFields), settings);
         QCOMPARE(rowsOf(m_path, memoFields), memo);
-        SHELL(m_path, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%';"
+        SQLITE_SHELL(m_path, u"PRAGMA integrity_check; SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%GERMAN%';"
                       u" SELECT nr FROM liste ORDER BY SenderName"_s,
               u"ok\n0\n8001\n13\n7\n12\n-3"_s);
         QCOMPARE(rowsOf(m_path, u"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"_s),
@@ -252,7 +250,7 @@ private Q_SLOTS:
     void rowsTheShellStoredAreListedAndOrderedAtTheNextStart()
     {
         makeCatalogue(someStations());
-        SHELL(m_path, u"UPDATE liste SET SenderName = 'Aachen Welle' WHERE nr = 1;"
+        SQLITE_SHELL(m_path, u"UPDATE liste SET SenderName = 'Aachen Welle' WHERE nr = 1;"
                       u" UPDATE liste SET SenderName = 'Bären Radio', SenderUrl = 'http://127.0.0.1/b' WHERE nr = 8001;"
                       u" INSERT INTO liste (nr, SenderName, SenderUrl, Genre, Bitrate, Land, Favorit, bewertung)"
                       u" VALUES (20, 'Äquator', 'http://127.0.0.1/q', 'Jazz', '128', 'AUT', 0, 0)"_s,
@@ -264,11 +262,49 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{u"Aachen Welle"_s, u"Bären Radio"_s, u"Oldie Welle"_s, u"alpha"_s, u"Äquator"_s,
                                      u"Ärger FM"_s, u"Ö1"_s}));
 
-        QVERIFY(loadStationListAtStartup(m_view.get(), 4));
+        PrepareCatalogue();
+        QVERIFY(ReloadStationList());
         QCOMPARE(listedNames(), (QStringList{u"Aachen Welle"_s, u"alpha"_s, u"Äquator"_s, u"Ärger FM"_s,
                                              u"Bären Radio"_s, u"Ö1"_s, u"Oldie Welle"_s}));
         QCOMPARE(rowsOf(m_path, u"SELECT count(*) FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s),
                  QStringList{u"0"_s});
+    }
+
+    // A tool that reads the file (the sqlite3 shell, a backup) holds it
+    // for a moment: the program's write waits for the read to end instead
+    // of failing at once.
+    void writeWaitsForAnotherProgramsRead()
+    {
+        makeCatalogue(someStations());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
+        std::promise<bool> reading;
+        std::atomic<bool> writeEnded = false;
+        std::atomic<bool> writerWaited = false;
+        const std::unique_ptr<QThread> reader(QThread::create([&] {
+            QProcess shell;
+            shell.start(QStandardPaths::findExecutable(u"sqlite3"_s), {u"-batch"_s, m_path});
+            // The transaction keeps the shell's read lock after the count.
+            shell.write("BEGIN; SELECT count(*) FROM liste;\n");
+            const bool counted = shell.waitForReadyRead(20000) && shell.readLine().trimmed() == "6";
+            reading.set_value(counted);
+            const QDeadlineTimer deadline(20000);
+            while (counted && !writeEnded && !deadline.hasExpired() && !(writerWaited = waitsToWrite(info.st_ino)))
+                QThread::msleep(1);
+            shell.write("COMMIT;\n");
+            shell.closeWriteChannel();
+            shell.waitForFinished(20000);
+        }));
+        reader->start();
+        std::future<bool> counted = reading.get_future();
+        const bool held = counted.wait_for(std::chrono::seconds(20)) == std::future_status::ready && counted.get();
+        const bool stored = held && writeStationFields(3, {{u"Genre"_s, u"Jazz"_s}});
+        writeEnded = true;
+        QVERIFY(reader->wait(30000));
+        QVERIFY2(held, "the shell holds its read");
+        QVERIFY(stored);
+        QVERIFY2(writerWaited, "the write waited for the shell's read");
+        QCOMPARE(rowsOf(m_path, u"SELECT Genre FROM liste WHERE nr = 3"_s), QStringList{u"Jazz"_s});
     }
 
     void queriesKeepTheirMeaning_data()

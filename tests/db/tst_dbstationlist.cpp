@@ -150,13 +150,17 @@ private Q_SLOTS:
             << QList<QVariantMap>{fixture::station(1, u"A"_s, {{u"SenderUrl"_s, u""_s}}),
                                   fixture::station(2, u"B"_s, {{u"SenderUrl"_s, QVariant()}})}
             << true << QStringList{} << QStringList{u"0 Sender"_s};
-        QTest::newRow("Null country stops the fill")
-            << QList<QVariantMap>{fixture::station(1, u"A"_s), fixture::station(2, u"B"_s, {{u"Land"_s, QVariant()}}),
+        // As the sqlite3 shell stores an INSERT that names three fields.
+        QTest::newRow("fields left out are no fault")
+            << QList<QVariantMap>{fixture::station(1, u"A"_s),
+                                  {{u"nr"_s, 2}, {u"SenderName"_s, u"B"_s}, {u"SenderUrl"_s, u"http://127.0.0.1/b"_s}},
+                                  fixture::station(3, u"C"_s)}
+            << true << QStringList{u"A"_s, u"B"_s, u"C"_s} << QStringList{u"3 Sender"_s};
+        QTest::newRow("a country that is no text stops the fill")
+            << QList<QVariantMap>{fixture::station(1, u"A"_s),
+                                  fixture::station(2, u"B"_s, {{u"Land"_s, QByteArray("\x01", 1)}}),
                                   fixture::station(3, u"C"_s)}
             << false << QStringList{u"A"_s} << QStringList{};
-        QTest::newRow("Null rating stops the fill")
-            << QList<QVariantMap>{fixture::station(1, u"A"_s, {{u"bewertung"_s, QVariant()}})}
-            << false << QStringList{} << QStringList{};
         QTest::newRow("Null comment is no fault")
             << QList<QVariantMap>{fixture::station(1, u"A"_s, {{u"beschreibung"_s, QVariant()}})}
             << true << QStringList{u"A"_s} << QStringList{u"1 Sender"_s};
@@ -173,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(column(StationListModel::NameColumn), names);
         QCOMPARE(m_counts, counts);
         QVERIFY(!isSharedPairHeld());
+    }
+
+    void nullFieldsShowTheirEmptyValues()
+    {
+        makeCatalogue({fixture::station(1, u"B"_s, {{u"Favorit"_s, 1}, {u"bewertung"_s, 4}}),
+                       {{u"nr"_s, 2}, {u"SenderName"_s, u"A"_s}, {u"SenderUrl"_s, u"http://127.0.0.1/a"_s}}});
+        QVERIFY(ReloadStationList());
+        const StationListRow row = model()->row(0);
+        QCOMPARE(row.nr, u"2"_s);
+        QCOMPARE(row.bitrate, QString());
+        QCOMPARE(row.land, QString());
+        QCOMPARE(row.genre, QString());
+        QCOMPARE(row.beschreibung, QString());
+        QCOMPARE(favoritFromListText(row.favorit), false);
+        QCOMPARE(row.picture, 1);
+        // The next row is read as stored.
+        QCOMPARE(favoritFromListText(model()->row(1).favorit), true);
+        QCOMPARE(model()->row(1).picture, 5);
     }
 
     void reloadFailsWithoutFile()
@@ -325,7 +347,11 @@ private Q_SLOTS:
         QFile::remove(working);
         QVERIFY(QFile::copy(qEnvironmentVariable("TONVISTA_BIN_DIR") + u"/listdefault.tvl"_s, working));
         setDatabasePath(working);
-        QVERIFY(loadStationListAtStartup(m_view.get(), 4));
+        PrepareCatalogue();
+        QVERIFY(ReloadStationList());
+        CurrentStation.nr = 4;
+        SelectCurrentStationInList();
+        ReadStationRecord(CurrentStation.nr);
         QVERIFY(model()->rowCount() >= 150);
         QCOMPARE(m_counts, QStringList{QString::number(model()->rowCount()) + u" Sender"_s});
         QCOMPARE(selectedNr(), u"4"_s);

@@ -4,14 +4,20 @@
 
 #include "servicesfixture.h"
 
+#include "platform/db/testing/faultlayer.h"
 #include "platform/net/httpget.h"
 #include "engine/database.h"
 #include "player/paths.h"
 #include "player/stationlist.h"
 #include "services/catalogueupdate.h"
+#include "services/catalogueupdatejob.h"
 #include "tests/support/website.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -55,6 +61,38 @@ QStringList expectedStation(int nr, const QString &name)
             u"http://neu.example/"_s, u"http://neu.example/%1.png"_s.arg(nr), u"1"_s};
 }
 
+// Whether the popup's texts came in this order; the progress count may
+// show any of its values (it is drawn at the screen's frame rate).
+bool shownInOrder(const QStringList &seen, const QStringList &expected)
+{
+    qsizetype next = 0;
+    for (const QString &text : seen) {
+        if (text.startsWith(u"\nListe einlesen "_s))
+            continue;
+        if (next >= expected.size() || text != expected.at(next))
+            return false;
+        ++next;
+    }
+    return next == expected.size();
+}
+
+// A file of a station line for every row 1 to count.
+QByteArray manyLines(const QString &revision, int count)
+{
+    QList<QStringList> stations;
+    for (int nr = 1; nr <= count; ++nr)
+        stations << stationLine(nr, u"Neu %1"_s.arg(nr)).split(u"\u00b2"_s);
+    return Website::updateFile(revision, u"03.04.2025"_s, stations);
+}
+
+QList<QVariantMap> manyStations(int count)
+{
+    QList<QVariantMap> rows;
+    for (int nr = 1; nr <= count; ++nr)
+        rows << fixture::station(nr, u"Alt %1"_s.arg(nr));
+    return rows;
+}
+
 const QString UpdateFailed = u"Die Senderliste konnte nicht aktualisiert werden!"_s;
 const QString Updated = u"Die Senderliste wurde erfolgreich aktualisiert."_s;
 const QString NoNewUpdate = u"Momentan ist kein neues Update der Senderliste vorhanden."_s;
@@ -91,6 +129,8 @@ private Q_SLOTS:
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
         QVERIFY(m_dir.isValid());
+        // Before the first connection: the full disk is this layer's.
+        QVERIFY(db::testing::installFaultLayer());
         QVERIFY(m_site.start());
         m_site.useForProgram();
         buildProgramPaths();
@@ -152,11 +192,9 @@ private Q_SLOTS:
         QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
         QCOMPARE(log.shown().first().popup, u"\nListen-Update fertig ..."_s);
         QVERIFY(log.shown().first().popupTimer);
-        QStringList seen = watch.seen();
-        seen.removeOne(u"\nListe einlesen 2 von 3"_s); // drawn only when a frame is due
-        QCOMPARE(seen, (QStringList{u"\nVerbindung herstellen ..."_s, u"\nListe einlesen 1 von 3"_s,
-                                    u"\nListe einlesen 3 von 3"_s, u"\nListe in Datenbank ..."_s,
-                                    u"\nListen-Update fertig ..."_s}));
+        QVERIFY2(shownInOrder(watch.seen(), {u"\nVerbindung herstellen ..."_s, u"\nListe in Datenbank ..."_s,
+                                             u"\nListen-Update fertig ..."_s}),
+                 qPrintable(watch.seen().join(u'|')));
         QVERIFY(hourglass);
         QCOMPARE(m_main.cursor().shape(), Qt::ArrowCursor);
 
@@ -232,6 +270,24 @@ private Q_SLOTS:
             << Response("HTTP/1.0 500 Internal Server Error").body(QByteArray(99, 'e'))
             << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
             << u"\nVerbindung herstellen ..."_s << 2;
+        // A text cut off is no text: the second way runs, and when it is cut
+        // off too nothing is stored.
+        const QByteArray file = Website::updateFile(u"30"_s, u"01.02.2025"_s,
+                                                    {stationLine(1, u"Neu"_s).split(Sep),
+                                                     stationLine(2, u"Neu"_s).split(Sep),
+                                                     stationLine(3, u"Neu"_s).split(Sep)});
+        const QByteArray half = file.left(file.size() / 2);
+        QTest::newRow("half the file, then closed short of its length")
+            << Response().header("Content-Length", QByteArray::number(file.size())).body(half)
+            << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
+            << u"\nVerbindung herstellen ..."_s << 2;
+        QTest::newRow("half the file, then held")
+            << Response().header("Content-Length", QByteArray::number(file.size())).body(half).hold()
+            << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
+            << u"\nVerbindung herstellen ..."_s << 2;
+        QTest::newRow("over the cap of a text")
+            << Response().body(QByteArray(net::TextBodyCap + 1, 'x')) << QStringList{DownloadError, UpdateFailed}
+            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2;
         QTest::newRow("server closes without an answer")
             << Response(QByteArray()) << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
             << u"\nVerbindung herstellen ..."_s << 2;
@@ -357,12 +413,9 @@ private Q_SLOTS:
         m_site.setListUpdate(Website::latin1(u"9"_s + Sep + u"02.03.2025\n"_s + text + u'\n'
                                              + stationLine(2, u"Neu Zwei"_s) + u"\nend\n"_s));
         MessageLog log;
-        PopupWatch watch;
         QVERIFY(UpdateStationList(&m_main));
 
         QCOMPARE(log.texts(), QStringList{Updated});
-        QVERIFY(watch.seen().contains(u"\nListe einlesen 1 von 2"_s));
-        QVERIFY(watch.seen().contains(u"\nListe einlesen 2 von 2"_s));
         QCOMPARE(storedStation(m_path, nr), row.isEmpty() ? before : row);
         QCOMPARE(storedStation(m_path, 2), expectedStation(2, u"Neu Zwei"_s));
         QCOMPARE(rowCount(m_path, u"liste"_s), 6);
@@ -412,27 +465,25 @@ private Q_SLOTS:
         QFETCH(QString, name2);
         QFETCH(int, lines);
 
+        // The job itself, without a window: its count is exact.
         m_site.setListUpdate(Website::latin1(text));
-        MessageLog log;
-        PopupWatch watch;
-        QVERIFY(UpdateStationList(&m_main));
+        CatalogueUpdateJob job;
+        QSignalSpy reached(&job, &CatalogueUpdateJob::lineReached);
+        QSignalSpy finished(&job, &CatalogueUpdateJob::finished);
+        job.start(paths().ListUpdateUrl, u"0"_s);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().value<UpdateResult>().end, UpdateEnd::Updated);
 
-        QCOMPARE(log.texts(), QStringList{Updated});
         QCOMPARE(settingsField(m_path, u"Revision"_s), revision);
         QCOMPARE(settingsField(m_path, u"Datum"_s), date);
         QCOMPARE(stationField(m_path, 1, u"SenderBild"_s), bild1);
         QCOMPARE(stationField(m_path, 2, u"SenderName"_s), name2);
         // The count runs from the first line to the last, skipped ones included.
-        QStringList counted;
-        for (const QString &seen : watch.seen()) {
-            if (seen.startsWith(u"\nListe einlesen "_s))
-                counted << seen;
-        }
         if (lines == 0) {
-            QCOMPARE(counted, QStringList());
+            QCOMPARE(reached.size(), 0);
         } else {
-            QCOMPARE(counted.first(), u"\nListe einlesen 1 von %1"_s.arg(lines));
-            QCOMPARE(counted.last(), u"\nListe einlesen %1 von %1"_s.arg(lines));
+            QCOMPARE(reached.first(), (QVariantList{qsizetype(1), qsizetype(lines)}));
+            QCOMPARE(reached.last(), (QVariantList{qsizetype(lines), qsizetype(lines)}));
         }
     }
 
@@ -509,15 +560,15 @@ private Q_SLOTS:
         QVERIFY(fileBytes(m_path) == before);
     }
 
-    // While the lines are stored the window messages go through: a station
-    // read, a station write and a second update started meanwhile fail or
-    // beep without touching the update, which ends as always.
+    // While the lines are stored the window goes on: a station read, a
+    // station write and a second update started meanwhile fail or beep
+    // without touching the update, which ends as always.
     void actionsStartedMeanwhile()
     {
-        QList<QStringList> stations;
-        for (int nr = 1; nr <= 5; ++nr)
-            stations << stationLine(nr, u"Neu %1"_s.arg(nr)).split(Sep);
-        m_site.setListUpdate(Website::updateFile(u"21"_s, u"03.04.2025"_s, stations));
+        constexpr int Stations = 3000;
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, manyStations(Stations));
+        m_site.setListUpdate(manyLines(u"21"_s, Stations));
         MessageLog log;
         PopupWatch watch;
         int passesDuringLines = 0;
@@ -525,9 +576,10 @@ private Q_SLOTS:
         bool writeFailed = true;
         bool secondUpdateAnswered = false;
         watch.onPass([&] {
-            if (!popupText().startsWith(u"\nListe einlesen"_s))
+            if (!popupText().startsWith(u"\nListe einlesen"_s) || !isSharedPairHeld())
                 return;
             ++passesDuringLines;
+            CurrentStation = StationRecord();
             CurrentStation.nr = 3;
             ReadStationRecord(3);
             readKeptDefaults = readKeptDefaults && CurrentStation.SenderName.isEmpty();
@@ -539,14 +591,14 @@ private Q_SLOTS:
 
         QVERIFY(UpdateStationList(&m_main));
 
-        QVERIFY(passesDuringLines >= 5);
+        QVERIFY(passesDuringLines > 0);
         QVERIFY(readKeptDefaults);
         QVERIFY(writeFailed);
         QVERIFY(secondUpdateAnswered);
         QCOMPARE(updateRequests() - requestsBefore, 1);
         QCOMPARE(log.texts(), QStringList{Updated});
-        for (int nr = 1; nr <= 5; ++nr)
-            QCOMPARE(stationField(m_path, nr, u"SenderName"_s), u"Neu %1"_s.arg(nr));
+        QCOMPARE(stationField(m_path, 1, u"SenderName"_s), u"Neu 1"_s);
+        QCOMPARE(stationField(m_path, Stations - 1, u"SenderName"_s), u"Neu %1"_s.arg(Stations - 1));
         QCOMPARE(stationField(m_path, 4, u"Favorit"_s), u"0"_s);
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"21"_s);
         // Afterwards the database is free again.
@@ -554,35 +606,182 @@ private Q_SLOTS:
         QCOMPARE(CurrentStation.SenderName, u"Neu 3"_s);
     }
 
-    // The main window unloading in the middle: the update stops at its next
-    // line without a message, keeps the lines stored so far and leaves the
-    // revision, so it runs again.
+    // The main window unloading in the middle of the lines: the update
+    // stops before its next line without a message, keeps the lines
+    // stored so far and leaves the revision, so it runs again.
     void cancelledByShutDown()
     {
-        QList<QStringList> stations;
-        for (int nr = 1; nr <= 5; ++nr)
-            stations << stationLine(nr, u"Neu %1"_s.arg(nr)).split(Sep);
-        m_site.setListUpdate(Website::updateFile(u"22"_s, u"03.04.2025"_s, stations));
+        constexpr int Stations = 3000;
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, manyStations(Stations));
+        m_site.setListUpdate(manyLines(u"22"_s, Stations));
         MessageLog log;
         PopupWatch watch;
-        int passes = 0;
         watch.onPass([&] {
-            if (popupText().startsWith(u"\nListe einlesen"_s) && ++passes == 3)
+            if (popupText().startsWith(u"\nListe einlesen"_s))
                 cancelCatalogueUpdate();
         });
 
         OnUpdateButtonClicked(&m_main);
 
+        QVERIFY(!isCatalogueUpdateRunning());
         QCOMPARE(log.texts(), QStringList());
         QCOMPARE(popupText(), QString());
         // The lines before the cancel are stored, none after it.
         int stored = 0;
-        while (stored < 5 && stationField(m_path, stored + 1, u"SenderName"_s) == u"Neu %1"_s.arg(stored + 1))
+        while (stored < Stations
+               && stationField(m_path, stored + 1, u"SenderName"_s) == u"Neu %1"_s.arg(stored + 1))
             ++stored;
-        QVERIFY2(stored < 3, qPrintable(QString::number(stored)));
-        for (int nr = stored + 1; nr <= 5; ++nr)
-            QCOMPARE(stationField(m_path, nr, u"SenderName"_s), u"Alt %1"_s.arg(nr));
+        QVERIFY2(stored < Stations, qPrintable(QString::number(stored)));
+        QCOMPARE(stationField(m_path, stored + 1, u"SenderName"_s), u"Alt %1"_s.arg(stored + 1));
+        QCOMPARE(stationField(m_path, Stations - 1, u"SenderName"_s), u"Alt %1"_s.arg(Stations - 1));
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
+    }
+
+    // A cancel during the download ends it within about a second, long
+    // before the server's silence would.
+    void cancelDuringTheDownload()
+    {
+        net::setTimeouts({2s, 60s, 60s});
+        m_site.serve(Website::ListUpdatePath, Response().header("Content-Length", "100000").body("1\n").hold());
+        CatalogueUpdateJob job;
+        QSignalSpy ended(&job, &CatalogueUpdateJob::finished);
+        const qsizetype before = updateRequests();
+        job.start(paths().ListUpdateUrl, u"0"_s);
+        QTRY_COMPARE(updateRequests(), before + 1);
+        job.cancel();
+        QVERIFY(ended.wait(20000));
+        net::setTimeouts({2s, 2s});
+        QCOMPARE(ended.first().first().value<UpdateResult>().end, UpdateEnd::Cancelled);
+        QCOMPARE(updateRequests(), before + 1);
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
+    }
+
+    // The second way brings the file when the first one is cut off; it
+    // reads the bytes as ISO-8859-1, as the first way does.
+    void secondWayReadsLatin1()
+    {
+        const QByteArray file = Website::latin1(u"31"_s + Sep + u"01.02.2025\n"_s
+                                                + line({u"1"_s, u"S\u00fcdwelle"_s, u"http://neu.example/1"_s,
+                                                        u"Klassik"_s, u"GER"_s, u"K\u00f6ln"_s, u"ger"_s,
+                                                        u"128"_s, u"?"_s, u""_s})
+                                                + u"\n"_s + stationLine(2, u"Neu Zwei"_s) + u"\nend\n"_s);
+        QVERIFY(file.contains("K\xf6ln"));
+        m_site.serve(Website::ListUpdatePath,
+                     QList<Response>{Response().header("Content-Length", QByteArray::number(file.size() + 50))
+                                         .body(file),
+                                     Website::file(file)});
+        const qsizetype before = updateRequests();
+        MessageLog log;
+        QVERIFY(UpdateStationList(&m_main));
+        QCOMPARE(log.texts(), QStringList{Updated});
+        const QList<testsupport::Request> requests = m_site.requestsTo(Website::ListUpdatePath).mid(before);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).header("User-Agent"), QByteArray("Tonvista:INET"));
+        QVERIFY(requests.at(1).header("User-Agent").isNull());
+        QCOMPARE(stationField(m_path, 1, u"Ort"_s), u"K\u00f6ln"_s);
+        QCOMPARE(stationField(m_path, 1, u"SenderName"_s), u"S\u00fcdwelle"_s);
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"31"_s);
+    }
+
+    // A catalogue that cannot be written fails the update from either
+    // trigger with one box that says why; no revision is stored, so the
+    // update runs again. Every cause is made the way it comes about: the
+    // engine's full-disk error, another program's lock, damaged pages, a
+    // row whose write fails half way through the lines.
+    void writeFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("fromTimer3");
+        QTest::addColumn<QString>("box");
+        const QString folder = QDir::toNativeSeparators(QFileInfo(m_path).absolutePath() + u'/');
+        const struct
+        {
+            const char *name;
+            QString fault;
+            QString box;
+        } faults[] = {
+            {"disk full", u"full"_s, UpdateFailed + u"\nDer Datentr\u00e4ger ist voll: "_s + folder},
+            {"locked by another program", u"lock"_s,
+             UpdateFailed + u"\nDie Senderliste wird von einem anderen Programm benutzt."_s},
+            {"damaged pages", u"damage"_s, UpdateFailed + u"\nDie Senderliste ist besch\u00e4digt."_s},
+            {"a row write fails half way", u"row"_s, UpdateFailed},
+        };
+        for (const auto &f : faults) {
+            QTest::addRow("%s, button", f.name) << f.fault << false << f.box;
+            QTest::addRow("%s, start-up check", f.name) << f.fault << true << f.box;
+        }
+    }
+    void writeFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, fromTimer3);
+        QFETCH(QString, box);
+
+        m_site.setListUpdate(manyLines(u"40"_s, 5));
+        QProcess otherProgram;
+        const auto releaseFile = [&] {
+            db::testing::injectFault(db::testing::Fault::None);
+            if (otherProgram.state() != QProcess::NotRunning) {
+                otherProgram.write("ROLLBACK;\n.quit\n");
+                otherProgram.closeWriteChannel();
+                otherProgram.waitForFinished(10000);
+            }
+        };
+        auto guard = qScopeGuard(releaseFile);
+        if (fault == u"full") {
+            db::testing::injectFault(db::testing::Fault::DiskFull);
+        } else if (fault == u"lock") {
+            // The sqlite3 shell in a write of its own: readers go on, writers wait.
+            otherProgram.start(u"sqlite3"_s, {m_path});
+            QVERIFY2(otherProgram.waitForStarted(), "the sqlite3 shell is missing");
+            otherProgram.write("BEGIN IMMEDIATE;\n");
+            const auto lockedByTheShell = [this] {
+                db::Database probe;
+                if (!probe.open(m_path, db::Sharing::Shared, db::Access::Writable))
+                    return false;
+                const bool refused = !probe.execute(u"BEGIN IMMEDIATE"_s)
+                                     && probe.lastFailure() == db::Failure::Locked;
+                (void)probe.close();
+                return refused;
+            };
+            QTRY_VERIFY(lockedByTheShell());
+        } else if (fault == u"damage") {
+            const int root = field(m_path, u"SELECT rootpage FROM sqlite_schema WHERE name = 'liste'"_s, {},
+                                   u"rootpage"_s).toInt();
+            const int pageSize = field(m_path, u"SELECT page_size FROM pragma_page_size"_s, {}, u"page_size"_s).toInt();
+            QVERIFY(root > 1 && pageSize > 0);
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(qint64(root - 1) * pageSize));
+            QVERIFY(file.write(QByteArray(pageSize, '\0')) == pageSize);
+        } else {
+            db::Database database;
+            QVERIFY(database.open(m_path, db::Sharing::Exclusive, db::Access::Writable));
+            QVERIFY(database.execute(u"CREATE TRIGGER refuses_row_3 BEFORE UPDATE ON liste WHEN NEW.nr = 3"
+                                     u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+            QVERIFY(database.close());
+        }
+        MessageLog log;
+
+        if (fromTimer3) {
+            QTimer timer3;
+            OnStationListAgeTimer(&timer3, &m_main);
+        } else {
+            OnUpdateButtonClicked(&m_main);
+        }
+
+        QStringList expected{box};
+        if (fromTimer3)
+            expected.prepend(u"Die Liste der Radiosender ist veraltet und wird jetzt aktualisiert."_s);
+        QCOMPARE(log.texts(), expected);
+        QCOMPARE(log.shown().last().title, u"Fehler!"_s);
+        QCOMPARE(log.shown().last().icon, shell::MessageIcon::Warning);
+        QCOMPARE(popupText(), QString());
+        releaseFile(); // the file free again for the look at it
+        guard.dismiss();
+        QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
+        if (fault != u"damage")
+            QCOMPARE(stationField(m_path, 1, u"SenderName"_s), u"Alt 1"_s);
     }
 };
 

@@ -390,6 +390,8 @@ private Q_SLOTS:
                     QMetaObject::invokeMethod(memo.ctl<MyButton>(u"btnSendMail"), "clicked");
                 else
                     click(memo, u"btnSendMail");
+                // The post runs off the window thread; its answer comes later.
+                QTRY_VERIFY_WITH_TIMEOUT(!log.texts().isEmpty(), 10000);
             }));
         QCOMPARE(log.texts(), QStringList{message});
         QCOMPARE(log.shown().first().title, title);
@@ -414,6 +416,38 @@ private Q_SLOTS:
         QVERIFY(SendMemoList(u"a@b.de"_s, u"x\n"_s));
         shell::SaveSetting(u"Web"_s, u"MailAccessCode"_s, u"Maglu73"_s);
         QVERIFY(mailRequests().last().body.startsWith("sZugang=Abc1234&"));
+    }
+
+    // While the post runs the windows take no input; the main window's
+    // close ends it without a message, and the memo window still writes
+    // its list.
+    void mailingTakesNoInputButTheClose()
+    {
+        net::setTimeouts({2s, 60s, 60s});
+        m_site.serve(Website::MailPath, testsupport::Response().hold());
+        storeTitles({u"01.01.2025 10:00:00 # A-Titel"_s});
+        start();
+        clickTitle(u"Neuer Titel"_s);
+        frmMerkzettel *memo = openedMemo();
+        QVERIFY(memo);
+        auto *mail = memo->ctl<QLineEdit>(u"txtMail");
+        mail->setText(u"hoerer@example.de"_s);
+        const qsizetype before = mailRequests().size();
+        MessageLog log;
+        click(*memo, u"btnSendMail");
+        QTRY_COMPARE(mailRequests().size(), before + 1);
+        mail->setFocus();
+        QTest::keyClicks(mail, u"xyz"_s);
+        click(*memo, u"btnALoeschen");
+        QCOMPARE(mail->text(), u"hoerer@example.de"_s);
+        QCOMPARE(memo->entries().size(), 2);
+        QTest::mouseClick(window().ctl<MyButton>(u"Command2"), Qt::LeftButton);
+        net::setTimeouts({2s, 2s, 5s});
+        QVERIFY(!window().isVisible());
+        QCOMPARE(frmMerkzettel::loaded(), nullptr);
+        QCOMPARE(log.texts(), QStringList());
+        QCOMPARE(storedTitles(), (QStringList{u"T # A-Titel"_s, u"T # Neuer Titel"_s}));
+        m_site.setMailAnswer("HTTP/1.0 200 OK", "OK");
     }
 
     // The main window's unload closes the memo window, which writes its list.

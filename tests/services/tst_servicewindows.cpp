@@ -20,6 +20,7 @@
 #include "tests/support/website.h"
 
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
 #include <QMouseEvent>
@@ -190,6 +191,60 @@ private Q_SLOTS:
         QTest::mouseClick(window().ctl<MyButton>(u"MyButton3"), Qt::LeftButton);
         QCOMPARE(log.texts(), messages);
         QCOMPARE(stationField(cataloguePath(), 1, u"SenderName"_s), served ? u"Alpha Neu"_s : u"Alpha"_s);
+    }
+
+    // While the update downloads, the window goes on (the clock ticks, the
+    // popup shows) but takes no input: keys typed meanwhile are dropped.
+    // Only its close button acts: it ends the download at once, without a
+    // message, and the catalogue stays as it was.
+    void downloadKeepsTheWindowGoing()
+    {
+        // The server holds the connection: only the stall limit or a close ends it.
+        net::setTimeouts({2s, 3s, 20s});
+        m_site.serve(Website::ListUpdatePath,
+                     testsupport::Response().header("Content-Length", "5000").body("1\u00b22\n").hold());
+        start();
+        MessageLog log;
+        const qsizetype before = m_site.requestsTo(Website::ListUpdatePath).size();
+        auto *search = window().ctl<sevText>(u"txtSuche")->findChild<QLineEdit *>();
+        auto *clock = window().ctl<QLabel>(u"lblZeit");
+        QVERIFY(search && clock);
+        QStringList clockTexts;
+        bool typed = false;
+        bool closeClicked = false;
+        PopupWatch watch;
+        watch.onPass([&] {
+            if (popupText() != u"\nVerbindung herstellen ..."_s
+                || m_site.requestsTo(Website::ListUpdatePath).size() == before)
+                return;
+            if (!clockTexts.contains(clock->text()))
+                clockTexts << clock->text();
+            if (!typed) {
+                typed = true;
+                search->setFocus();
+                QTest::keyClicks(search, u"Jazz"_s);
+                QTest::mouseClick(window().ctl<MyButton>(u"MyButton6"), Qt::LeftButton); // the info window
+            }
+            // Once the clock has moved on, the close button.
+            if (clockTexts.size() >= 2 && !closeClicked) {
+                closeClicked = true;
+                QTest::mouseClick(window().ctl<MyButton>(u"Command2"), Qt::LeftButton);
+            }
+        });
+
+        QTest::mouseClick(window().ctl<MyButton>(u"MyButton3"), Qt::LeftButton);
+
+        QVERIFY(typed);
+        QVERIFY2(clockTexts.size() >= 2, qPrintable(clockTexts.join(u'|')));
+        QVERIFY(closeClicked);
+        QCOMPARE(search->text(), QString());
+        QVERIFY(!IsFormLoaded(u"frmInfo"_s));
+        QVERIFY(!window().isVisible());
+        QCOMPARE(log.texts(), QStringList());
+        // One way only: the close came before the first way gave up.
+        QCOMPARE(m_site.requestsTo(Website::ListUpdatePath).size(), before + 1);
+        QCOMPARE(settingsField(cataloguePath(), u"Revision"_s), u"0"_s);
+        net::setTimeouts({2s, 2s, 5s});
     }
 
     // The notice on the third tick of tmrUpdate, over the main window.

@@ -95,6 +95,9 @@ private Q_SLOTS:
                                                << false;
         QTest::newRow("words before the number") << text("Version 3.4.1") << false;
         QTest::newRow("no answer") << Response(QByteArray()) << false;
+        // A newer number that arrived cut off is no answer.
+        QTest::newRow("newer, short of its length") << Response().header("Content-Length", "50").body("3.4.1\n")
+                                                    << false;
     }
     void announcements()
     {

@@ -48,11 +48,28 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The ways a catalogue file is found damaged.
-enum class Damage { Truncated, Emptied, RandomBytes };
+// The ways a catalogue file is found damaged. TablePages: the station
+// table's first page overwritten; the header, the schema and the list's
+// index read as before, so the list still shows.
+enum class Damage { Truncated, Emptied, RandomBytes, TablePages };
 
-QByteArray damaged(const QByteArray &whole, Damage damage)
+// The file's page size and the first page of its station table.
+std::pair<qsizetype, qsizetype> tablePage(const QString &path)
 {
+    db::Database database;
+    db::Recordset rs;
+    if (!database.open(path, db::Sharing::Shared, db::Access::ReadOnly)
+        || !rs.open(database, u"SELECT page_size, rootpage FROM pragma_page_size, sqlite_schema"
+                              u" WHERE name = 'liste'"_s,
+                    db::RecordsetKind::Snapshot)
+        || rs.isEof())
+        return {0, 0};
+    return {qsizetype(rs.integerOf(0).value_or(0)), qsizetype(rs.integerOf(1).value_or(0))};
+}
+
+QByteArray damaged(const QString &path, Damage damage)
+{
+    const QByteArray whole = readAll(path);
     switch (damage) {
     case Damage::Truncated:
         return whole.left(whole.size() / 2);
@@ -63,6 +80,14 @@ QByteArray damaged(const QByteArray &whole, Damage damage)
         QByteArray bytes(64 * 1024, '\0');
         for (char &c : bytes)
             c = char(random.bounded(256));
+        return bytes;
+    }
+    case Damage::TablePages: {
+        const auto [pageSize, page] = tablePage(path);
+        if (pageSize <= 0 || page < 2 || page * pageSize > whole.size())
+            return {};
+        QByteArray bytes = whole;
+        bytes.replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, '\xA5'));
         return bytes;
     }
     }
@@ -326,12 +351,14 @@ private Q_SLOTS:
         QTest::newRow("truncated") << Damage::Truncated << QStringLiteral("Die Datei ist besch\u00e4digt.");
         QTest::newRow("emptied") << Damage::Emptied << QStringLiteral("Die Datei ist leer.");
         QTest::newRow("random bytes") << Damage::RandomBytes << QStringLiteral("Die Datei ist keine Senderliste.");
+        QTest::newRow("table pages") << Damage::TablePages << QStringLiteral("Die Datei ist besch\u00e4digt.");
     }
     void damagedWorkingCopyIsSetAside()
     {
         QFETCH(Damage, damage);
         QFETCH(QString, cause);
-        const QByteArray broken = damaged(readAll(shippedPath()), damage);
+        const QByteArray broken = damaged(shippedPath(), damage);
+        QVERIFY(!broken.isEmpty() || damage == Damage::Emptied);
         putWorkingCopy(broken);
         m_answer = shell::MessageResult::Yes;
 
@@ -366,7 +393,7 @@ private Q_SLOTS:
 
     void declinedFreshCopyEndsTheProgram()
     {
-        const QByteArray broken = damaged(readAll(shippedPath()), Damage::Truncated);
+        const QByteArray broken = damaged(shippedPath(), Damage::Truncated);
         putWorkingCopy(broken);
         m_answer = shell::MessageResult::No;
         {
@@ -383,9 +410,8 @@ private Q_SLOTS:
 
     void damagedShippedCatalogueOffersNothing()
     {
-        const QByteArray whole = readAll(shippedPath());
-        putWorkingCopy(damaged(whole, Damage::Emptied));
-        QVERIFY(writeAll(shippedPath(), damaged(whole, Damage::RandomBytes)));
+        putWorkingCopy(damaged(shippedPath(), Damage::Emptied));
+        QVERIFY(writeAll(shippedPath(), damaged(shippedPath(), Damage::RandomBytes)));
         m_answer = shell::MessageResult::Yes;
         {
             MainProgram program;
@@ -439,7 +465,7 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         QFETCH(QStringList, left);
 
-        const QByteArray broken = damaged(readAll(shippedPath()), Damage::Truncated);
+        const QByteArray broken = damaged(shippedPath(), Damage::Truncated);
         if (damagedCopyThere)
             putWorkingCopy(broken);
         else if (dataFolderThere)

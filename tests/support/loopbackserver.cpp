@@ -158,7 +158,7 @@ public:
     // Guards routes, requests, the connection threads and openCount.
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::map<QByteArray, Response> routes;
+    std::map<QByteArray, QList<Response>> routes;
     QList<Request> requests;
     std::list<std::thread> connections;
     int openCount = 0;
@@ -351,8 +351,11 @@ void LoopbackServer::Private::serve(int fd)
             auto it = routes.find(request.target);
             if (it == routes.end())
                 it = routes.find(request.target.left(request.target.indexOf('?')));
-            if (it != routes.end())
-                response = it->second;
+            if (it != routes.end()) {
+                response = it->second.first();
+                if (it->second.size() > 1)
+                    it->second.removeFirst();
+            }
         }
         changed.notify_all();
         serveSteps(fd, response);
@@ -396,8 +399,15 @@ LoopbackServer::~LoopbackServer()
 
 void LoopbackServer::route(const QByteArray &path, const Response &response)
 {
+    route(path, QList<Response>{response});
+}
+
+void LoopbackServer::route(const QByteArray &path, const QList<Response> &turns)
+{
+    if (turns.isEmpty())
+        return;
     std::lock_guard lock(d->mutex);
-    d->routes.insert_or_assign(path, response);
+    d->routes.insert_or_assign(path, turns);
 }
 
 bool LoopbackServer::start(std::uint16_t port)

@@ -113,6 +113,9 @@ public:
 
     // Routes may be added before and after start(). An unknown path gets 404.
     void route(const QByteArray &path, const Response &response);
+    // The requests to path get these answers in turn; the last one answers
+    // every request after it.
+    void route(const QByteArray &path, const QList<Response> &turns);
 
     // Listens on 127.0.0.1 on a free port (or the given one).
     [[nodiscard]] bool start(std::uint16_t port = 0);

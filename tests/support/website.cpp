@@ -44,7 +44,7 @@ void Website::useForProgram() const
 
 void Website::setListUpdate(const QByteArray &bytes)
 {
-    serve(ListUpdatePath, page("HTTP/1.0 200 OK", "text/plain; charset=iso-8859-1", bytes));
+    serve(ListUpdatePath, file(bytes));
 }
 
 void Website::setVersion(const QByteArray &bytes)
@@ -65,6 +65,16 @@ void Website::serveErrorPage(const QByteArray &path)
 void Website::serve(const QByteArray &path, const Response &response)
 {
     m_server.route(path, response);
+}
+
+void Website::serve(const QByteArray &path, const QList<Response> &turns)
+{
+    m_server.route(path, turns);
+}
+
+Response Website::file(const QByteArray &bytes)
+{
+    return page("HTTP/1.0 200 OK", "text/plain; charset=iso-8859-1", bytes);
 }
 
 QList<Request> Website::requestsTo(const QByteArray &path) const

@@ -41,6 +41,8 @@ public:
     // Any path: the site's 404 page (over 100 characters) or another answer.
     void serveErrorPage(const QByteArray &path);
     void serve(const QByteArray &path, const Response &response);
+    // The answers in turn, the last one for every request after it.
+    void serve(const QByteArray &path, const QList<Response> &turns);
 
     [[nodiscard]] QList<Request> requestsTo(const QByteArray &path) const;
     [[nodiscard]] LoopbackServer &server() { return m_server; }
@@ -50,6 +52,8 @@ public:
     // LF; the last line carries no station, so a line "end" closes the file.
     [[nodiscard]] static QByteArray updateFile(const QString &revision, const QString &date,
                                                const QList<QStringList> &stations);
+    // 200 with the bytes and their Content-Length, as the site sends a file.
+    [[nodiscard]] static Response file(const QByteArray &bytes);
     // Latin-1 bytes of a text written in the test ("²" is byte B2).
     [[nodiscard]] static QByteArray latin1(const QString &text);
     [[nodiscard]] static QByteArray errorPage();

@@ -27,7 +27,7 @@ std::optional<QByteArray> bodyBy(Way way, const QString &address, const net::Lim
 {
     switch (way) {
     case Way::AnyStatus: {
-        const QByteArray body = net::getAnyStatus(address, limits);
+        const QByteArray body = net::getAnyStatus(address, limits).body;
         return body.isEmpty() ? std::nullopt : std::optional<QByteArray>(body);
     }
     case Way::Status200:
@@ -95,6 +95,75 @@ private Q_SLOTS:
         m_server.route("/answer-ok", Response().body("ok"));
         m_server.route("/answer-lf", Response().body("OK\n"));
         m_server.route("/closes", Response(QByteArray()));
+        m_server.route("/short-of-length", Response().header("Content-Length", "1000").body(QByteArray(600, 's')));
+        m_server.route("/no-length", Response().body(QByteArray(600, 'n')));
+        m_server.route("/chunked", Response("HTTP/1.1 200 OK")
+                                       .header("Transfer-Encoding", "chunked")
+                                       .raw("64\r\n" + QByteArray(100, 'c') + "\r\n0\r\n\r\n"));
+        m_server.route("/chunked-cut", Response("HTTP/1.1 200 OK")
+                                           .header("Transfer-Encoding", "chunked")
+                                           .raw("64\r\n" + QByteArray(100, 'c') + "\r\n"));
+        m_server.route("/error-page", Response("HTTP/1.0 500 Internal Server Error").body(QByteArray(300, 'e')));
+    }
+
+    // Whether the first way's transfer ended as it should: only a whole
+    // body may be taken for a text, a part only for a picture.
+    void firstWayTellsAWholeBody_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<qsizetype>("cap");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("announced length") << QByteArray("/1001-announced") << net::TextBodyCap
+                                          << QByteArray(1001, 'c') << true;
+        QTest::newRow("no length, the server closes") << QByteArray("/no-length") << net::TextBodyCap
+                                                      << QByteArray(600, 'n') << true;
+        QTest::newRow("error status") << QByteArray("/error-page") << net::TextBodyCap << QByteArray(300, 'e')
+                                      << true;
+        QTest::newRow("chunked") << QByteArray("/chunked") << net::TextBodyCap << QByteArray(100, 'c') << true;
+        QTest::newRow("short of its length") << QByteArray("/short-of-length") << net::TextBodyCap
+                                             << QByteArray(600, 's') << false;
+        QTest::newRow("chunks cut off") << QByteArray("/chunked-cut") << net::TextBodyCap << QByteArray(100, 'c')
+                                        << false;
+        QTest::newRow("stalled") << QByteArray("/held") << net::TextBodyCap << QByteArray("ten bytes.") << false;
+        QTest::newRow("over the cap") << QByteArray("/1001") << qsizetype(1000) << QByteArray() << false;
+        QTest::newRow("nothing") << QByteArray("/closes") << net::TextBodyCap << QByteArray() << false;
+    }
+
+    void firstWayTellsAWholeBody()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(qsizetype, cap);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, whole);
+        const net::Fetched fetched = net::getAnyStatus(url(path.constData()), {cap});
+        QCOMPARE(fetched.body, body);
+        QCOMPARE(fetched.whole, whole);
+    }
+
+    // With the program's own time-outs, a server that holds the connection
+    // is given up at the stall limit, well before the whole transfer's
+    // time is up, in every way.
+    void stallLimitWithTheProgramsTimeouts()
+    {
+        const net::Timeouts shipped;
+        QVERIFY(shipped.stall < shipped.total);
+        net::setTimeouts(shipped);
+        const QString address = url("/held");
+        const auto bound = std::chrono::duration_cast<std::chrono::seconds>(shipped.stall + shipped.total) / 2;
+        auto text = std::async(std::launch::async, [&] { return net::getAnyStatus(address); });
+        auto status200 = std::async(std::launch::async, [&] { return net::getStatus200(address); });
+        auto form = std::async(std::launch::async, [&] { return net::postForm(address, "a=1"); });
+        const bool ended = text.wait_for(bound) == std::future_status::ready
+                           && status200.wait_for(bound) == std::future_status::ready
+                           && form.wait_for(bound) == std::future_status::ready;
+        net::setTimeouts({2s, 1s, 1200ms});
+        QVERIFY2(ended, "a held connection outlasted the stall limit");
+        const net::Fetched fetched = text.get();
+        QCOMPARE(fetched.body, QByteArray("ten bytes."));
+        QVERIFY(!fetched.whole);
+        QCOMPARE(status200.get(), std::optional<QByteArray>());
+        QVERIFY(!form.get().has_value());
     }
 
     void bodyCap_data()

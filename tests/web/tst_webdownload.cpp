@@ -116,6 +116,7 @@ private Q_SLOTS:
         m_server.route("/to-file", Response::redirect("file://" + QFile::encodeName(rle)));
         m_server.route("/stall-early", Response().body(filled(50, 'e')).hold());
         m_server.route("/stall-late", Response().body(filled(150, 'f')).hold());
+        m_server.route("/short-by-150", Response().header("Content-Length", "300").body(filled(150, 'l')));
         m_server.route("/4mb", ok(filled(4 * 1024 * 1024, 'g')));
         m_server.route("/4mb-and-a-byte", ok(filled(4 * 1024 * 1024 + 1, 'h')));
         m_server.route("/5mb", ok(filled(5 * 1024 * 1024, 'i')));
@@ -331,24 +332,26 @@ private Q_SLOTS:
         QCOMPARE(readAll(PictureCacheFile()), Previous);
     }
 
-    void stalledServer_data()
+    // A text cut off is no text; a picture keeps what arrived (and is
+    // too little below 100 bytes).
+    void cutOffServer_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QByteArray>("arrived");
         QTest::addColumn<bool>("fetched");
         QTest::addColumn<QByteArray>("cached");
-        QTest::newRow("stalls after 50 bytes") << u"{base}/stall-early"_s << filled(50, 'e') << false << Previous;
-        QTest::newRow("stalls after 150 bytes") << u"{base}/stall-late"_s << filled(150, 'f') << true << filled(150, 'f');
+        QTest::newRow("stalls after 50 bytes") << u"{base}/stall-early"_s << false << Previous;
+        QTest::newRow("stalls after 150 bytes") << u"{base}/stall-late"_s << true << filled(150, 'f');
+        QTest::newRow("closes 150 bytes short of its length") << u"{base}/short-by-150"_s << true
+                                                              << filled(150, 'l');
     }
 
-    void stalledServer()
+    void cutOffServer()
     {
         QFETCH(QString, address);
-        QFETCH(QByteArray, arrived);
         QFETCH(bool, fetched);
         QFETCH(QByteArray, cached);
         address = this->address(address);
-        QCOMPARE(DownloadText(address), arrived);
+        QCOMPARE(DownloadText(address), QByteArray());
         QCOMPARE(FetchStationPicture(address), fetched);
         QCOMPARE(readAll(PictureCacheFile()), cached);
     }
