@@ -35,12 +35,11 @@ const auto StartHint = u"Wiedergabe durch Klick auf den Button"_s;
 const auto SongTip = u"Mit Rechtsklick Titelname - Interpret in den Merkzettel kopieren"_s;
 
 // The system's time format, without the zone some locales add to it.
-QString timeText(const QTime &t)
+QString timeFormat()
 {
-    const QLocale loc = QLocale::system();
-    QString fmt = loc.timeFormat(QLocale::LongFormat);
+    QString fmt = QLocale::system().timeFormat(QLocale::LongFormat);
     fmt.remove(u't');
-    return loc.toString(t, fmt.trimmed());
+    return fmt.trimmed();
 }
 
 // Rows are merged in pairs, so no region grows one run at a time.
@@ -284,13 +283,27 @@ void frmNetRadio::OpenHelpPage()
 void frmNetRadio::UpdateClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (auto *l = ctl<QLabel>(u"lblZeit")) {
-        l->setText(timeText(now.time()));
-        if (l->property("autoSize").toBool())
-            l->adjustSize();
+    const QTime time = now.time();
+    // The time's text changes once a second, the date's once a day: a tick
+    // sets only what changed.
+    if (!m_clockTime || time.second() != m_shownTime.second() || time.minute() != m_shownTime.minute()
+        || time.hour() != m_shownTime.hour()) {
+        if (!m_clockTime)
+            m_clockTime = ctl<QLabel>(u"lblZeit");
+        m_shownTime = time;
+        if (m_clockTime) {
+            if (m_timeFormat.isEmpty())
+                m_timeFormat = timeFormat();
+            m_clockTime->setText(QLocale::system().toString(time, m_timeFormat));
+            if (m_clockTime->property("autoSize").toBool())
+                m_clockTime->adjustSize();
+        }
     }
-    if (auto *l = ctl<QLabel>(u"lblDatum"))
-        l->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    if (now.date() != m_shownDate) {
+        m_shownDate = now.date();
+        if (auto *l = ctl<QLabel>(u"lblDatum"))
+            l->setText(QLocale::system().toString(m_shownDate, QLocale::ShortFormat));
+    }
 }
 
 void frmNetRadio::CloseMainWindow()

@@ -3,6 +3,7 @@
 #include "player/windowbuilder.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QPixmap>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 class QImage;
+class QLabel;
 
 namespace tonvista {
 
@@ -152,6 +154,11 @@ private:
     int m_grabY = 0;
     bool m_dragging = false;
     bool m_shownOnce = false;
+    // What the clock shows, and its label, found once.
+    QPointer<QLabel> m_clockTime;
+    QTime m_shownTime;
+    QDate m_shownDate;
+    QString m_timeFormat;
 };
 
 } // namespace tonvista

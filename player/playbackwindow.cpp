@@ -19,14 +19,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -171,14 +173,22 @@ void PlaybackWindow::bindControls()
     setTimer(u"tmrNetRadio", false);
     for (std::size_t i = 0; i < MeterNames.size(); ++i) {
         m_meters[i] = w.ctl<QLabel>(MeterNames[i]);
+        // Not opaque, though it paints all of itself (its black too): a repaint
+        // of the window's region would leave an opaque child out (see showBars).
         if (m_meters[i]) {
-            // It paints all of itself: nothing under it needs painting first.
-            m_meters[i]->setAttribute(Qt::WA_OpaquePaintEvent);
+            m_meters[i]->setAutoFillBackground(false);
             m_meters[i]->installEventFilter(this);
         }
     }
+    // Both meters share the fore colour of their definition.
+    const QVariant fore = m_meters[0] ? m_meters[0]->property("foreColor") : QVariant();
+    m_meterColour = fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour;
     m_progressBar = w.ctl<QProgressBar>(u"ProgressBar1");
     m_progressLabel = w.ctl<QLabel>(u"lblProgress");
+    // Its place and size are the definition's: a new text then asks the
+    // window for no new layout.
+    if (m_progressLabel)
+        m_progressLabel->setFixedSize(m_progressLabel->size());
     if (auto *timer = w.ctl<QTimer>(u"Timer1")) {
         connect(timer, &QTimer::timeout, this, &PlaybackWindow::UpdateLevelMeters);
         timer->setTimerType(Qt::PreciseTimer);
@@ -284,6 +294,10 @@ void PlaybackWindow::PlaySelectedStation()
 void PlaybackWindow::ShowBufferFill()
 {
     const int fill = m_engine.bufferFill();
+    // The gauge shows it already: nothing to set.
+    if (fill == m_shownFill && m_progressBar && m_progressBar->value() == fill)
+        return;
+    m_shownFill = fill;
     if (m_progressBar)
         m_progressBar->setValue(fill);
     if (m_progressLabel)
@@ -292,17 +306,22 @@ void PlaybackWindow::ShowBufferFill()
 
 void PlaybackWindow::UpdateLevelMeters()
 {
+    const std::optional<std::uint32_t> level = m_volume.meterLevel();
+    const MeterInput input{level.value_or(0), level.has_value(), m_engine.channelKnob()};
+    // The level changes every 20 ms, the tick comes every 10: half the ticks
+    // bring nothing new.
+    if (input == m_meterInput)
+        return;
+    m_meterInput = input;
     std::array<int, 2> bars{0, 0};
-    if (const std::optional<std::uint32_t> level = m_volume.meterLevel()) {
-        const int channel = m_engine.channelKnob();
+    if (level) {
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const int inner = m_meters[i] ? m_meters[i]->contentsRect().height() : 0;
             const std::uint32_t side = i == 0 ? (*level & 0xFFFFu) : (*level >> 16);
-            bars[i] = levelBarHeight(side, inner, channel);
+            bars[i] = levelBarHeight(side, inner, input.channelKnob);
         }
     }
-    for (std::size_t i = 0; i < bars.size(); ++i)
-        drawMeter(int(i), bars[i]);
+    showBars(bars);
 }
 
 void PlaybackWindow::ShowStreamError(const QString &text, int errorCode)
@@ -380,24 +399,32 @@ void PlaybackWindow::releaseRecordButton()
 
 void PlaybackWindow::clearMeters()
 {
-    for (int i = 0; i < 2; ++i)
-        drawMeter(i, 0);
+    m_meterInput.reset();
+    showBars({0, 0});
 }
 
-void PlaybackWindow::drawMeter(int index, int barHeight)
+void PlaybackWindow::showBars(const std::array<int, 2> &bars)
 {
-    const int before = m_bars[std::size_t(index)];
-    if (before == barHeight)
-        return; // the meter already shows it
-    m_bars[std::size_t(index)] = barHeight;
-    QLabel *meter = m_meters[std::size_t(index)];
-    if (!meter)
-        return;
-    // Only the rows between the old and the new top of the bar change.
-    const QRect inner = meter->contentsRect();
-    const int oldTop = inner.bottom() + 1 - std::clamp(before, 0, inner.height());
-    const int newTop = inner.bottom() + 1 - barHeight;
-    meter->update(QRect(inner.left(), std::min(oldTop, newTop), inner.width(), std::abs(newTop - oldTop)));
+    // Only the rows between a bar's old and new top change. Both meters'
+    // rows are painted at once, in one pass and one flush to the screen, as
+    // a repaint of the window's region that holds them: an update() would
+    // post a request and wake the window thread once more for each, and a
+    // repaint of each meter would flush each on its own. The skin under
+    // those rows is painted first (a few rows of pixels).
+    QRegion changed;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const int before = std::exchange(m_bars[i], bars[i]);
+        QLabel *meter = m_meters[i];
+        if (before == bars[i] || !meter || !m_window)
+            continue;
+        const QRect inner = meter->contentsRect();
+        const int oldTop = inner.bottom() + 1 - std::clamp(before, 0, inner.height());
+        const int newTop = inner.bottom() + 1 - bars[i];
+        const QRect rows(inner.left(), std::min(oldTop, newTop), inner.width(), std::abs(newTop - oldTop));
+        changed += QRect(meter->mapTo(m_window, rows.topLeft()), rows.size());
+    }
+    if (!changed.isEmpty())
+        m_window->repaint(changed);
 }
 
 bool PlaybackWindow::eventFilter(QObject *watched, QEvent *event)
@@ -409,14 +436,11 @@ bool PlaybackWindow::eventFilter(QObject *watched, QEvent *event)
     const int index = meter == m_meters[0] ? 0 : 1;
     const QRect inner = meter->contentsRect();
     const int bar = std::clamp(m_bars[std::size_t(index)], 0, inner.height());
+    // The painter is clipped to the event's region already.
     QPainter painter(meter);
-    painter.setClipRegion(static_cast<QPaintEvent *>(event)->region());
     painter.fillRect(meter->rect(), Qt::black);
-    if (bar > 0) {
-        const QVariant fore = meter->property("foreColor");
-        painter.fillRect(inner.left(), inner.bottom() + 1 - bar, inner.width(), bar,
-                         fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour);
-    }
+    if (bar > 0)
+        painter.fillRect(inner.left(), inner.bottom() + 1 - bar, inner.width(), bar, m_meterColour);
     return true;
 }
 

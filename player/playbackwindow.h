@@ -9,7 +9,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
+#include <QColor>
+
 #include <array>
+#include <cstdint>
 
 class Knob;
 class QLabel;
@@ -80,7 +85,7 @@ private:
     void showConnectFailure(int errorCode, const QString &detail);
     void releaseRecordButton();
     void clearMeters();
-    void drawMeter(int index, int barHeight);
+    void showBars(const std::array<int, 2> &bars);
 
     QPointer<frmNetRadio> m_window;
     PlaybackEngine &m_engine;
@@ -89,10 +94,21 @@ private:
     QPointer<Knob> m_knob1;
     QPointer<Knob> m_knob2;
     std::array<int, 2> m_bars{-1, -1};
+    // What the meters' last tick showed: a tick with the same returns.
+    struct MeterInput
+    {
+        std::uint32_t level = 0;
+        bool live = false; // a level could be read
+        int channelKnob = 0;
+        bool operator==(const MeterInput &) const = default;
+    };
+    std::optional<MeterInput> m_meterInput;
     // What the 10 ms and 200 ms ticks draw on, found once.
     std::array<QPointer<QLabel>, 2> m_meters;
+    QColor m_meterColour;
     QPointer<QProgressBar> m_progressBar;
     QPointer<QLabel> m_progressLabel;
+    int m_shownFill = -1;
 };
 
 } // namespace tonvista

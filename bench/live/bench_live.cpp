@@ -1,8 +1,10 @@
 // The playing bench: the real program under Xvfb, playing a local Icecast
 // stream through a private PulseAudio server with a null sink, side by side
-// with gst-launch-1.0 (the program's own elements) and mpg123 on the same
-// stream and the same server, interleaved over several rounds. Prints the
-// figures of each round and their medians with the ratios to the peers.
+// with gst-launch-1.0 (the program's own elements), mpg123 and VLC on the
+// same stream and the same server, and with two minimal Qt programs on the
+// same display (the window thread's floor), interleaved over several rounds.
+// Prints the figures of each round and their medians with the ratios to the
+// peers.
 //
 // bench/live/run.sh starts the servers and the display and runs this; see
 // bench/live/README.md.
@@ -19,12 +21,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtMath>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -36,6 +43,8 @@ namespace {
 struct Options
 {
     QString program;
+    QString before;
+    QString qtPeer;
     QString form;
     QString homeTemplate;
     QString work;
@@ -47,16 +56,23 @@ struct Options
 };
 
 enum class Figure {
-    PlayCpu, WindowCpu, WindowSwitches,
+    PlayCpu, WindowCpu, WindowSwitches, OtherCpu,
     IdleWakeups, IdleWindowCpu, IdleCpu,
     RssPlaying, LibrariesPlaying, RestPlaying, RssIdle, LibrariesIdle,
     FirstSound, ServerFirstByte, ServerBurst, Dropouts,
 };
-using Series = std::map<Figure, std::vector<double>>;
+// Each figure's value by round, so that ratios can be taken within a round.
+using Series = std::map<Figure, std::map<int, double>>;
 
 const QString Program = QStringLiteral("tonvista");
+// Another build of the program, measured in the same rounds (--before).
+const QString Before = QStringLiteral("before");
 const QString Gst = QStringLiteral("gst-launch");
 const QString Mpg123 = QStringLiteral("mpg123");
+const QString Vlc = QStringLiteral("vlc");
+const QString QtTimer = QStringLiteral("qt-timer");
+const QString QtMeters = QStringLiteral("qt-meters");
+const QStringList Peers{Gst, Mpg123, Vlc, QtTimer, QtMeters};
 
 // The program's window, and its play button as the user clicks it.
 const QString WindowTitle = QStringLiteral("Tonvista");
@@ -91,6 +107,15 @@ void print(const char *format, auto... values)
 QString text(double value, int decimals)
 {
     return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+// The machine's load average over 1, 5 and 15 minutes.
+QStringList loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(u' ').mid(0, 3);
 }
 
 bool copyTree(const QString &from, const QString &to)
@@ -133,43 +158,41 @@ bool writeTone(const QString &path, int seconds)
     return out.status() == QDataStream::Ok;
 }
 
-// One line of the table: the program's median, the peers' medians and the
-// ratios to them, and the target, which the program's figure (or its ratio
-// to gst-launch) must not exceed.
+// One line of the table: the program's median and range, the peers'
+// medians and the ratios to them (each the median of the rounds' own
+// ratios, since the machine's load moves between rounds), and the target,
+// which the program's figure or its ratio to one peer must not exceed.
 struct Row
 {
-    enum class Peers { None, Values, Ratios };
     const char *label;
     Figure figure;
     int decimals;
-    Peers peers = Peers::None;
+    QStringList peers = {};
     const char *target = "";
     double limit = 0;
-    bool limitIsRatioToGst = false;
+    QString limitPeer = {};
+    // The peers' figure the program's is set beside, when not the same.
+    std::optional<Figure> peerFigure = std::nullopt;
 };
 
 const Row Table[] = {
-    {"CPU per minute of playing, s", Figure::PlayCpu, 2, Row::Peers::Ratios, "<= 1.3 x gst-launch", 1.3, true},
-    {"  of it the window thread, s", Figure::WindowCpu, 2, Row::Peers::None, "<= 0.35 s", 0.35},
-    {"  window thread, context switches/s", Figure::WindowSwitches, 0},
-    {"idle: window-thread wake-ups/s", Figure::IdleWakeups, 1, Row::Peers::None, "<= 2", 2},
+    {"CPU per minute of playing, s", Figure::PlayCpu, 2, {Gst, Mpg123, Vlc}, "<= 0.6 x vlc", 0.6, Vlc},
+    {"  of it the window thread, s", Figure::WindowCpu, 2, {QtTimer, QtMeters}, "<= 1.25 x qt-timer", 1.25,
+     QtTimer},
+    {"  window thread, context switches/s", Figure::WindowSwitches, 0, {QtTimer, QtMeters}},
+    {"  of it all other threads, s", Figure::OtherCpu, 2, {Gst, Mpg123, Vlc}, "<= 1.0 x gst-launch", 1.0, Gst,
+     Figure::PlayCpu},
+    {"idle: window-thread wake-ups/s", Figure::IdleWakeups, 1, {}, "<= 2", 2},
     {"idle: window-thread CPU per minute, s", Figure::IdleWindowCpu, 2},
     {"idle: process CPU per minute, s", Figure::IdleCpu, 2},
-    {"resident memory playing, MiB", Figure::RssPlaying, 1, Row::Peers::Ratios, "<= 80", 80},
-    {"  of it shared-library pages, MiB", Figure::LibrariesPlaying, 1, Row::Peers::Values},
-    {"  of it the rest (private), MiB", Figure::RestPlaying, 1, Row::Peers::Values, "<= 30", 30},
+    {"resident memory playing, MiB", Figure::RssPlaying, 1, {Gst, Mpg123, Vlc}, "<= 70", 70},
+    {"  of it shared-library pages, MiB", Figure::LibrariesPlaying, 1, {Gst, Mpg123, Vlc}},
+    {"  of it the rest (private), MiB", Figure::RestPlaying, 1, {Gst, Mpg123, Vlc}, "<= 30", 30},
     {"resident memory idle, MiB", Figure::RssIdle, 1},
     {"  of it shared-library pages, MiB", Figure::LibrariesIdle, 1},
-    {"dropouts of 20 ms or more per round", Figure::Dropouts, 0, Row::Peers::Values},
-    {"first sample at the sound server, ms", Figure::FirstSound, 0, Row::Peers::Ratios, "<= 300 ms", 300},
+    {"dropouts of 20 ms or more per round", Figure::Dropouts, 0, {Gst, Mpg123, Vlc}},
+    {"first sample at the sound server, ms", Figure::FirstSound, 0, {Gst, Mpg123, Vlc}, "<= 300 ms", 300},
 };
-
-void printLine(const char *label, const QString &own, const QString &gst, const QString &mpg, const QString &ratios,
-               const char *target, const char *verdict)
-{
-    print("%-40s %9s %10s %8s  %13s  %-20s %s\n", label, qPrintable(own), qPrintable(gst), qPrintable(mpg),
-          qPrintable(ratios), target, verdict);
-}
 
 // The busiest threads over a window, by name (threads of one name summed;
 // the main thread apart, since unnamed threads carry the program's name).
@@ -207,25 +230,32 @@ private:
         QString name;
         QString executable;
         QStringList arguments;
+        // A Qt program on the display, measured without sound.
+        bool window = false;
     };
 
-    void runProgram(int round);
+    void runProgram(const QString &name, const QString &path, int round);
     void runPeer(const Peer &peer, int round);
+    void runWindowPeer(const Peer &peer, int round);
     void probeServer();
-    void measureIdle(pid_t pid, Series &series);
+    void measureIdle(pid_t pid, const QString &name, int round);
     void measurePlaying(pid_t pid, const QString &name, int round);
-    [[nodiscard]] static QString recordWindowThread(Series &series, const ThreadSample &before,
+    [[nodiscard]] static QString recordWindowThread(Series &series, int round, const ThreadSample &before,
                                                     const ThreadSample &after, double seconds);
     void finish(QProcess &player);
     [[nodiscard]] QProcessEnvironment environment(const QString &home) const;
     void startLogged(QProcess &player, const QString &name, int round) const;
     [[nodiscard]] std::vector<Peer> peers() const;
+    [[nodiscard]] std::vector<double> valuesOf(const QString &player, Figure figure) const;
     [[nodiscard]] double medianOf(const QString &player, Figure figure) const;
-    void printRow(const Row &row) const;
+    [[nodiscard]] double ratioOf(const QString &player, Figure figure, const QString &peer, Figure peerFigure) const;
+    void printRow(const Row &row, const QString &player) const;
+    void printRounds() const;
 
     const Options &m_options;
     MonitorCapture &m_capture;
     std::map<QString, Series> m_series;
+    int m_round = 0;
 };
 
 QProcessEnvironment Bench::environment(const QString &home) const
@@ -251,15 +281,33 @@ void Bench::startLogged(QProcess &player, const QString &name, int round) const
 std::vector<Bench::Peer> Bench::peers() const
 {
     const QString url = m_options.mount.stream.toString();
-    return {
+    const auto pipeline = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    std::vector<Peer> all{
+        // The program's elements, and the decoder the program gives MP3,
+        // with its level element's interval (souphttpsrc asks for the ICY
+        // metadata, as the program does, so icydemux takes it out).
         {Gst, QStringLiteral("gst-launch-1.0"),
-         {QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url, QStringLiteral("!"),
-          QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"),
-          QStringLiteral("audioresample"), QStringLiteral("!"), QStringLiteral("equalizer-nbands"),
-          QStringLiteral("num-bands=3"), QStringLiteral("!"), QStringLiteral("volume"), QStringLiteral("!"),
-          QStringLiteral("level"), QStringLiteral("!"), QStringLiteral("pulsesink")}},
+         QStringList{QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url}
+             + pipeline("! icydemux ! mpegaudioparse ! mpg123audiodec ! audioconvert ! audioresample ! "
+                        "equalizer-nbands num-bands=3 ! volume ! level interval=20000000 ! pulsesink")},
         {Mpg123, QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), url}},
     };
+    const QString cvlc = QStandardPaths::findExecutable(QStringLiteral("cvlc"));
+    if (!cvlc.isEmpty()) {
+        Peer vlc{Vlc, cvlc, {QStringLiteral("-I"), QStringLiteral("dummy"), QStringLiteral("--no-video"),
+                             QStringLiteral("--aout"), QStringLiteral("pulse"), QStringLiteral("-q"), url}};
+        // VLC refuses to run as root.
+        if (geteuid() == 0) {
+            vlc.arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                        QStringLiteral("--clear-groups"), cvlc}
+                            + vlc.arguments;
+            vlc.executable = QStringLiteral("setpriv");
+        }
+        all.push_back(vlc);
+    }
+    all.push_back({QtTimer, m_options.qtPeer, {QStringLiteral("timer")}, true});
+    all.push_back({QtMeters, m_options.qtPeer, {QStringLiteral("meters")}, true});
+    return all;
 }
 
 void Bench::checkRealTime()
@@ -296,54 +344,63 @@ void Bench::probeServer()
     if (!times)
         return;
     Series &server = m_series[QStringLiteral("server")];
-    server[Figure::ServerFirstByte].push_back(times->firstByteMs);
-    server[Figure::ServerBurst].push_back(times->burstMs);
+    server[Figure::ServerFirstByte][m_round] = times->firstByteMs;
+    server[Figure::ServerBurst][m_round] = times->burstMs;
     print("  server      first byte %.0f ms, first 64 kB at %.0f ms\n", times->firstByteMs, times->burstMs);
 }
 
 void Bench::runRound(int round)
 {
-    print("round %d of %d\n", round + 1, m_options.rounds);
+    m_round = round;
+    const QStringList load = loadAverage();
+    m_series[QStringLiteral("load")][Figure::PlayCpu][round] = load.value(0).toDouble();
+    print("round %d of %d (load average %s)\n", round + 1, m_options.rounds, qPrintable(load.join(u' ')));
     probeServer();
     // Interleaved: each round starts with the next player.
     const std::vector<Peer> others = peers();
-    std::vector<int> order{0, 1, 2};
-    std::rotate(order.begin(), order.begin() + round % 3, order.end());
+    const int programs = m_options.before.isEmpty() ? 1 : 2;
+    std::vector<int> order(others.size() + size_t(programs));
+    std::iota(order.begin(), order.end(), 1 - programs);
+    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
     for (const int which : order) {
         if (which == 0)
-            runProgram(round);
+            runProgram(Program, m_options.program, round);
+        else if (which < 0)
+            runProgram(Before, m_options.before, round);
+        else if (others.at(size_t(which - 1)).window)
+            runWindowPeer(others.at(size_t(which - 1)), round);
         else
             runPeer(others.at(size_t(which - 1)), round);
         std::this_thread::sleep_for(1s);
     }
 }
 
-void Bench::runProgram(int round)
+void Bench::runProgram(const QString &name, const QString &path, int round)
 {
-    Series &series = m_series[Program];
-    const QString home = QStringLiteral("%1/home-round%2").arg(m_options.work).arg(round + 1);
+    Series &series = m_series[name];
+    const QString home = QStringLiteral("%1/home-%2-round%3").arg(m_options.work, name).arg(round + 1);
     if (!copyTree(m_options.homeTemplate, home)) {
-        print("  tonvista    cannot prepare %s\n", qPrintable(home));
+        print("  %-11s cannot prepare %s\n", qPrintable(name), qPrintable(home));
         return;
     }
     // Idle and playing are measured with the coarse recording (see
     // MonitorCapture), the first sample with the fine one.
     (void)m_capture.record(MonitorCapture::Resolution::Coarse);
     QProcess player;
-    player.setProgram(m_options.program);
+    player.setProgram(path);
     player.setProcessEnvironment(environment(home));
-    startLogged(player, Program, round);
+    startLogged(player, name, round);
     const pid_t pid = pid_t(player.processId());
     const std::optional<QString> window = waitForWindow(pid, WindowTitle, WindowTimeout);
     const std::optional<QPoint> button = controlCentre(m_options.form, PlayButton);
     if (!window || !button) {
-        print("  tonvista    %s\n", window ? "play button not found in the window definition"
+        print("  %-11s %s\n", qPrintable(name), window ? "play button not found in the window definition"
                                           : "the window did not show (see logs/)");
         finish(player);
         return;
     }
     std::this_thread::sleep_for(Settle);
-    measureIdle(pid, series);
+    measureIdle(pid, name, round);
     if (!m_capture.record(MonitorCapture::Resolution::Fine))
         print("  the monitor recording did not restart\n");
     m_capture.arm();
@@ -351,7 +408,7 @@ void Bench::runProgram(int round)
     const Clock::time_point click = Clock::now();
     const std::optional<Clock::time_point> sound = clicked ? m_capture.waitForSound(SoundTimeout) : std::nullopt;
     if (!sound) {
-        print("  tonvista    %s\n", clicked ? "no sound within 20 s of the click (see logs/)" : "click failed");
+        print("  %-11s %s\n", qPrintable(name), clicked ? "no sound within 20 s of the click (see logs/)" : "click failed");
         finish(player);
         return;
     }
@@ -360,9 +417,9 @@ void Bench::runProgram(int round)
     // As a user's hand leaves the button: no hover look or tooltip while
     // playing is measured.
     (void)movePointerAway();
-    series[Figure::FirstSound].push_back(latency);
-    print("  tonvista    click → first sample %.0f ms\n", latency);
-    measurePlaying(pid, Program, round);
+    series[Figure::FirstSound][round] = latency;
+    print("  %-11s click → first sample %.0f ms\n", qPrintable(name), latency);
+    measurePlaying(pid, name, round);
     finish(player);
 }
 
@@ -372,7 +429,7 @@ void Bench::runPeer(const Peer &peer, int round)
     QProcess player;
     player.setProgram(peer.executable);
     player.setArguments(peer.arguments);
-    player.setProcessEnvironment(environment(m_options.work + u"/peer-home"));
+    player.setProcessEnvironment(environment(m_options.work + (peer.name == Vlc ? u"/vlc-home" : u"/peer-home")));
     m_capture.arm();
     const Clock::time_point start = Clock::now();
     startLogged(player, peer.name, round);
@@ -385,14 +442,51 @@ void Bench::runPeer(const Peer &peer, int round)
     }
     const double latency = secondsBetween(start, *sound) * 1000;
     (void)m_capture.record(MonitorCapture::Resolution::Coarse);
-    series[Figure::FirstSound].push_back(latency);
+    series[Figure::FirstSound][round] = latency;
     print("  %-11s process start → first sample %.0f ms\n", qPrintable(peer.name), latency);
     measurePlaying(pid_t(player.processId()), peer.name, round);
     finish(player);
 }
 
-void Bench::measureIdle(pid_t pid, Series &series)
+// A Qt peer: its window shown, then its window thread over as long as a
+// player's playing is measured.
+void Bench::runWindowPeer(const Peer &peer, int round)
 {
+    Series &series = m_series[peer.name];
+    QProcess program;
+    program.setProgram(peer.executable);
+    program.setArguments(peer.arguments);
+    program.setProcessEnvironment(environment(m_options.work + u"/peer-home"));
+    startLogged(program, peer.name, round);
+    const pid_t pid = pid_t(program.processId());
+    const QString title = peer.arguments.value(0) == u"meters" ? QStringLiteral("Qt peer meters")
+                                                                : QStringLiteral("Qt peer timer");
+    if (!program.waitForStarted() || !waitForWindow(pid, title, WindowTimeout)) {
+        print("  %-11s the window did not show (see logs/)\n", qPrintable(peer.name));
+        finish(program);
+        return;
+    }
+    std::this_thread::sleep_for(WarmUp);
+    const std::optional<ThreadSample> before = threadSample(pid, pid);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(m_options.playSeconds));
+    const std::optional<ThreadSample> after = threadSample(pid, pid);
+    const std::optional<ResidentMemory> memory = residentMemory(pid);
+    const double seconds = secondsBetween(start, Clock::now());
+    if (!before || !after || !memory) {
+        print("  %-11s ended during the measurement (see logs/)\n", qPrintable(peer.name));
+        finish(program);
+        return;
+    }
+    series[Figure::RssPlaying][round] = memory->totalMiB;
+    print("  %-11s window thread %s; resident %.1f MiB\n", qPrintable(peer.name),
+          qPrintable(recordWindowThread(series, round, *before, *after, seconds).mid(16)), memory->totalMiB);
+    finish(program);
+}
+
+void Bench::measureIdle(pid_t pid, const QString &name, int round)
+{
+    Series &series = m_series[name];
     const std::optional<ThreadSample> before = threadSample(pid, pid);
     const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
     const Clock::time_point start = Clock::now();
@@ -402,26 +496,26 @@ void Bench::measureIdle(pid_t pid, Series &series)
     const std::optional<ResidentMemory> memory = residentMemory(pid);
     const double seconds = secondsBetween(start, Clock::now());
     if (!before || !after || threadsAfter.empty() || !memory) {
-        print("  tonvista    ended while idle (see logs/)\n");
+        print("  %-11s ended while idle (see logs/)\n", qPrintable(name));
         return;
     }
     const double wakeUps = double(after->voluntarySwitches - before->voluntarySwitches) / seconds;
     const double windowCpu = (after->cpuSeconds - before->cpuSeconds) * 60 / seconds;
     const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
-    series[Figure::IdleWakeups].push_back(wakeUps);
-    series[Figure::IdleWindowCpu].push_back(windowCpu);
-    series[Figure::IdleCpu].push_back(cpu);
-    series[Figure::RssIdle].push_back(memory->totalMiB);
-    series[Figure::LibrariesIdle].push_back(memory->libraryMiB);
-    print("  tonvista    idle: window thread %.1f wake-ups/s, %.2f s CPU/min (process %.2f s/min); "
+    series[Figure::IdleWakeups][round] = wakeUps;
+    series[Figure::IdleWindowCpu][round] = windowCpu;
+    series[Figure::IdleCpu][round] = cpu;
+    series[Figure::RssIdle][round] = memory->totalMiB;
+    series[Figure::LibrariesIdle][round] = memory->libraryMiB;
+    print("  %-11s idle: window thread %.1f wake-ups/s, %.2f s CPU/min (process %.2f s/min); "
           "resident %.1f MiB (libraries %.1f)\n",
-          wakeUps, windowCpu, cpu, memory->totalMiB, memory->libraryMiB);
+          qPrintable(name), wakeUps, windowCpu, cpu, memory->totalMiB, memory->libraryMiB);
 }
 
 void Bench::measurePlaying(pid_t pid, const QString &name, int round)
 {
     Series &series = m_series[name];
-    const bool windowThread = name == Program;
+    const bool windowThread = name == Program || name == Before;
     std::this_thread::sleep_for(WarmUp);
     const std::optional<ThreadSample> before = threadSample(pid, pid);
     const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
@@ -445,27 +539,29 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     }
     const double seconds = secondsBetween(start, end);
     const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
-    series[Figure::PlayCpu].push_back(cpu);
-    series[Figure::RssPlaying].push_back(memory->totalMiB);
-    series[Figure::LibrariesPlaying].push_back(memory->libraryMiB);
-    series[Figure::RestPlaying].push_back(memory->restMiB());
-    series[Figure::Dropouts].push_back(dropouts);
+    series[Figure::PlayCpu][round] = cpu;
+    series[Figure::RssPlaying][round] = memory->totalMiB;
+    series[Figure::LibrariesPlaying][round] = memory->libraryMiB;
+    series[Figure::RestPlaying][round] = memory->restMiB();
+    series[Figure::Dropouts][round] = dropouts;
     const QString windowText =
-        windowThread && before && after ? recordWindowThread(series, *before, *after, seconds) : QString();
+        windowThread && before && after ? recordWindowThread(series, round, *before, *after, seconds) : QString();
+    if (windowThread && series[Figure::WindowCpu].count(round))
+        series[Figure::OtherCpu][round] = cpu - series[Figure::WindowCpu][round];
     print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d dropouts\n",
           qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, dropouts);
     print("  %-11s threads, s CPU/min: %s\n", "", qPrintable(busiestThreads(pid, threadsBefore, threadsAfter, seconds)));
 }
 
 // The window thread's share of a playing window, recorded and as text.
-QString Bench::recordWindowThread(Series &series, const ThreadSample &before, const ThreadSample &after,
+QString Bench::recordWindowThread(Series &series, int round, const ThreadSample &before, const ThreadSample &after,
                                   double seconds)
 {
     const double cpu = (after.cpuSeconds - before.cpuSeconds) * 60 / seconds;
     const long long switches = after.voluntarySwitches + after.involuntarySwitches - before.voluntarySwitches
                                - before.involuntarySwitches;
-    series[Figure::WindowCpu].push_back(cpu);
-    series[Figure::WindowSwitches].push_back(double(switches) / seconds);
+    series[Figure::WindowCpu][round] = cpu;
+    series[Figure::WindowSwitches][round] = double(switches) / seconds;
     return QStringLiteral(" (window thread %1 s, %2 context switches/s)")
         .arg(cpu, 0, 'f', 2)
         .arg(double(switches) / seconds, 0, 'f', 0);
@@ -486,40 +582,128 @@ void Bench::finish(QProcess &player)
         print("  the sound server did not fall silent after the player ended\n");
 }
 
-double Bench::medianOf(const QString &player, Figure figure) const
+std::vector<double> Bench::valuesOf(const QString &player, Figure figure) const
 {
+    std::vector<double> values;
     const auto series = m_series.find(player);
     if (series == m_series.end())
-        return qQNaN();
-    const auto values = series->second.find(figure);
-    return values == series->second.end() ? qQNaN() : median(values->second);
+        return values;
+    const auto byRound = series->second.find(figure);
+    if (byRound != series->second.end()) {
+        for (const auto &[round, value] : byRound->second)
+            values.push_back(value);
+    }
+    return values;
 }
 
-void Bench::printRow(const Row &row) const
+double Bench::medianOf(const QString &player, Figure figure) const
 {
-    const double own = medianOf(Program, row.figure);
-    const bool peers = row.peers != Row::Peers::None;
-    const double gst = peers ? medianOf(Gst, row.figure) : qQNaN();
-    const double mpg = peers ? medianOf(Mpg123, row.figure) : qQNaN();
-    const QString ratios = row.peers == Row::Peers::Ratios
-                               ? QStringLiteral("%1 / %2").arg(text(own / gst, 2), text(own / mpg, 2))
-                               : QString();
-    const double measured = row.limitIsRatioToGst ? own / gst : own;
+    return median(valuesOf(player, figure));
+}
+
+// The median of the rounds' own ratios of the program's figure to a peer's.
+double Bench::ratioOf(const QString &player, Figure figure, const QString &peer, Figure peerFigure) const
+{
+    const auto own = m_series.find(player);
+    const auto other = m_series.find(peer);
+    if (own == m_series.end() || other == m_series.end())
+        return qQNaN();
+    const auto ownValues = own->second.find(figure);
+    const auto peerValues = other->second.find(peerFigure);
+    if (ownValues == own->second.end() || peerValues == other->second.end())
+        return qQNaN();
+    std::vector<double> ratios;
+    for (const auto &[round, value] : ownValues->second) {
+        const auto peerValue = peerValues->second.find(round);
+        if (peerValue != peerValues->second.end() && peerValue->second > 0)
+            ratios.push_back(value / peerValue->second);
+    }
+    return median(ratios);
+}
+
+void Bench::printRow(const Row &row, const QString &player) const
+{
+    const std::vector<double> values = valuesOf(player, row.figure);
+    QString own = text(median(values), row.decimals);
+    if (values.size() > 1) {
+        own += QStringLiteral(" (%1-%2)").arg(text(*std::min_element(values.begin(), values.end()), row.decimals),
+                                             text(*std::max_element(values.begin(), values.end()), row.decimals));
+    }
+    const Figure peerFigure = row.peerFigure.value_or(row.figure);
+    QStringList cells;
+    QStringList ratios;
+    for (const QString &peer : Peers) {
+        const bool shown = row.peers.contains(peer);
+        cells << (shown ? text(medianOf(peer, peerFigure), row.decimals) : QString());
+        if (shown && !peer.startsWith(u"qt-") == !row.peers.constFirst().startsWith(u"qt-"))
+            ratios << text(ratioOf(player, row.figure, peer, peerFigure), 2);
+    }
+    const double measured =
+        row.limitPeer.isEmpty() ? median(values) : ratioOf(player, row.figure, row.limitPeer, peerFigure);
     const char *verdict = !*row.target || std::isnan(measured) ? "" : measured <= row.limit ? "met" : "not met";
-    printLine(row.label, text(own, row.decimals), text(gst, row.decimals), text(mpg, row.decimals), ratios,
-              row.target, verdict);
+    const QString label = player == Program ? QString::fromLatin1(row.label) : QStringLiteral("    (before)");
+    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s %s\n", qPrintable(label), qPrintable(own), qPrintable(cells[0]),
+          qPrintable(cells[1]), qPrintable(cells[2]), qPrintable(cells[3]), qPrintable(cells[4]),
+          qPrintable(ratios.join(u" / ")), row.target, verdict);
+}
+
+// Each round's load and the ratios the targets are set as.
+void Bench::printRounds() const
+{
+    print("\nper round: load average (1 min); window thread s/min tonvista, qt-timer, qt-meters and the ratios; "
+          "other threads / gst-launch; CPU / vlc\n");
+    const auto at = [this](const QString &player, Figure figure, int round) {
+        const auto series = m_series.find(player);
+        if (series == m_series.end())
+            return qQNaN();
+        const auto values = series->second.find(figure);
+        if (values == series->second.end())
+            return qQNaN();
+        const auto value = values->second.find(round);
+        return value == values->second.end() ? qQNaN() : value->second;
+    };
+    for (int round = 0; round < m_options.rounds; ++round) {
+        for (const QString &player : {Program, Before}) {
+            if (m_series.find(player) == m_series.end())
+                continue;
+            const double window = at(player, Figure::WindowCpu, round);
+            const double timer = at(QtTimer, Figure::WindowCpu, round);
+            const double meters = at(QtMeters, Figure::WindowCpu, round);
+            const double other = at(player, Figure::OtherCpu, round);
+            const double gst = at(Gst, Figure::PlayCpu, round);
+            const double cpu = at(player, Figure::PlayCpu, round);
+            const double vlc = at(Vlc, Figure::PlayCpu, round);
+            print("  round %d %-8s load %s; window %s, %s, %s: %s x timer, %s x meters; other %s / %s = %s; "
+                  "CPU %s / %s = %s\n",
+                  round + 1, qPrintable(player), qPrintable(text(at(QStringLiteral("load"), Figure::PlayCpu, round), 2)),
+                  qPrintable(text(window, 2)), qPrintable(text(timer, 2)), qPrintable(text(meters, 2)),
+                  qPrintable(text(window / timer, 2)), qPrintable(text(window / meters, 2)),
+                  qPrintable(text(other, 2)), qPrintable(text(gst, 2)), qPrintable(text(other / gst, 2)),
+                  qPrintable(text(cpu, 2)), qPrintable(text(vlc, 2)), qPrintable(text(cpu / vlc, 2)));
+        }
+    }
 }
 
 void Bench::report() const
 {
-    print("\nmedian of %d round(s); ratios: tonvista / gst-launch and tonvista / mpg123\n", m_options.rounds);
-    printLine("figure", Program, Gst, Mpg123, QStringLiteral("ratios"), "target", "");
-    for (const Row &row : Table)
-        printRow(row);
+    print("\nmedian of %d round(s), tonvista with its range; ratios: the median of the rounds' own ratios of "
+          "tonvista to each peer shown\n",
+          m_options.rounds);
+    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s\n", "figure", "tonvista", "gst-launch", "mpg123", "vlc",
+          "qt-timer", "qt-meters", "ratios", "target");
+    const bool before = m_series.find(Before) != m_series.end();
+    for (const Row &row : Table) {
+        printRow(row, Program);
+        if (before)
+            printRow(row, Before);
+    }
+    if (m_series.find(Vlc) == m_series.end())
+        print("  VLC not installed\n");
     print("  (tonvista from the click on play, the peers from their process start; the server's first byte "
           "%s ms, its first 64 kB at %s ms)\n",
           qPrintable(text(medianOf(QStringLiteral("server"), Figure::ServerFirstByte), 0)),
           qPrintable(text(medianOf(QStringLiteral("server"), Figure::ServerBurst), 0)));
+    printRounds();
 }
 
 std::optional<Options> parseOptions(const QCoreApplication &app)
@@ -528,6 +712,11 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
     parser.setApplicationDescription(QStringLiteral("Playing bench; started by bench/live/run.sh."));
     parser.addHelpOption();
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The player."), QStringLiteral("path"));
+    const QCommandLineOption before(QStringLiteral("before"),
+                                    QStringLiteral("Another build of the player, measured in the same rounds."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption qtPeer(QStringLiteral("qt-peer"), QStringLiteral("The Qt peer (bench_live_qtpeer)."),
+                                    QStringLiteral("path"));
     const QCommandLineOption form(QStringLiteral("form"), QStringLiteral("Its main window's definition."),
                                   QStringLiteral("path"));
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("HOME to copy for each round."),
@@ -546,9 +735,9 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
                                      QStringLiteral("s"), QStringLiteral("25"));
     const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Seconds of idle measured."),
                                   QStringLiteral("s"), QStringLiteral("10"));
-    parser.addOptions({program, form, home, work, monitor, stream, admin, rounds, seconds, idle});
+    parser.addOptions({program, before, qtPeer, form, home, work, monitor, stream, admin, rounds, seconds, idle});
     parser.process(app);
-    for (const QCommandLineOption &required : {program, form, home, work, monitor, stream, admin}) {
+    for (const QCommandLineOption &required : {program, qtPeer, form, home, work, monitor, stream, admin}) {
         if (!parser.isSet(required)) {
             std::fprintf(stderr, "missing --%s\n", qPrintable(required.names().constFirst()));
             return std::nullopt;
@@ -556,6 +745,8 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
     }
     Options options;
     options.program = parser.value(program);
+    options.qtPeer = parser.value(qtPeer);
+    options.before = parser.value(before);
     options.form = parser.value(form);
     options.homeTemplate = parser.value(home);
     options.work = parser.value(work);
@@ -579,6 +770,13 @@ int main(int argc, char *argv[])
         return 2;
     QDir().mkpath(options->work + u"/logs");
     QDir().mkpath(options->work + u"/peer-home/run");
+    // VLC runs as nobody when the bench runs as root.
+    QDir().mkpath(options->work + u"/vlc-home/run");
+    if (const passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr) {
+        for (const char *dir : {"/vlc-home", "/vlc-home/run"})
+            (void)!chown(QFile::encodeName(options->work + QLatin1String(dir)).constData(), nobody->pw_uid,
+                         nobody->pw_gid);
+    }
     MonitorCapture capture(options->monitor);
     if (!capture.record(MonitorCapture::Resolution::Fine)) {
         std::fprintf(stderr, "cannot record the monitor %s (parec)\n", qPrintable(options->monitor));

@@ -15,12 +15,14 @@ usage: bench/live/run.sh [options]
   --idle S       seconds of the idle program measured per round (default 10)
   --long         5 rounds of 60 s playing and 30 s idle
   --build DIR    build folder (default build); built when missing
+  --before PATH  another build of the program (its bin/tonvista), measured
+                 in the same rounds as "before"
   --keep         keep the work folder (homes, logs, server configs)
 USAGE
 }
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-port=18465 display=:87 rounds=3 seconds=25 idle=10 build="$root/build" keep=0
+port=18465 display=:87 rounds=3 seconds=25 idle=10 build="$root/build" keep=0 before=""
 while [ $# -gt 0 ]; do
     case $1 in
         --port) port=$2; shift 2 ;;
@@ -30,6 +32,7 @@ while [ $# -gt 0 ]; do
         --idle) idle=$2; shift 2 ;;
         --long) rounds=5 seconds=60 idle=30; shift ;;
         --build) build=$(cd "$2" 2>/dev/null && pwd || echo "$2"); shift 2 ;;
+        --before) before=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
         --keep) keep=1; shift ;;
         -h|--help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
@@ -39,7 +42,7 @@ case $display in :[0-9]*) ;; *) echo "--display takes :N" >&2; exit 2 ;; esac
 
 bash "$root/tools/bench-deps.sh"
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j4 --target tonvista bench_live bench_live_station
+cmake --build "$build" -j4 --target tonvista bench_live bench_live_station bench_live_qtpeer
 
 work=$(mktemp -d /tmp/tonvista-bench.XXXXXX)
 chmod 755 "$work"
@@ -171,11 +174,14 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 echo "Tonvista playing bench, $(date '+%Y-%m-%d %H:%M %Z'), commit $commit"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores," \
     "$(free -g | awk '/^Mem/ {print $2}') GB, kernel $(uname -r)"
-echo "peers: $(gst-launch-1.0 --version | head -1), $(mpg123 --version | head -1);" \
+vlc="VLC not installed"
+command -v cvlc >/dev/null && vlc="VLC $(dpkg-query -W -f='${Version}' vlc-bin 2>/dev/null || echo '(version unknown)')"
+echo "peers: $(gst-launch-1.0 --version | head -1), $(mpg123 --version | head -1), $vlc;" \
     "servers: $(pulseaudio --version), $(icecast2 -v)"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The admin password goes through the environment, not the command line.
-ICECAST_ADMIN_PASSWORD=$admin_pw "$build/bin/bench_live" --program "$build/bin/tonvista" --form "$form" \
+ICECAST_ADMIN_PASSWORD=$admin_pw "$build/bin/bench_live" --program "$build/bin/tonvista" \
+    --qt-peer "$build/bin/bench_live_qtpeer" ${before:+--before "$before"} --form "$form" \
     --home "$home" --work "$work" --monitor tonvista_bench.monitor --stream "$url" --admin admin \
     --rounds "$rounds" --seconds "$seconds" --idle "$idle"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

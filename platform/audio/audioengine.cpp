@@ -14,10 +14,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -90,11 +91,34 @@ struct SyncEntry
     void *user;
 };
 
-struct LevelEntry
+// The levels of a stream's last intervals, which the streaming thread that
+// measures them writes (from the bus's sync handler, so no message is posted
+// to another thread) and level() reads without a lock. Each entry is one
+// atomic word, so a reader never sees half of one: the high 32 bits say when
+// the interval's end is heard (milliseconds after origin), the low 32 the
+// packed level. There is one writer, the stream's streaming thread; a reader
+// that meets an entry overwritten meanwhile meets a newer one.
+struct LevelRing
 {
-    std::chrono::steady_clock::time_point heard; // when the interval's end has been heard
-    std::uint32_t packed;
-    std::chrono::steady_clock::time_point posted;
+    static constexpr std::size_t Size = 64;
+    const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+    std::array<std::atomic<std::uint64_t>, Size> entries{};
+    std::atomic<std::uint64_t> written = 0;
+    std::atomic<std::uint32_t> lastMeasured = 0; // ms after origin, of the newest entry
+
+    [[nodiscard]] std::uint32_t msAt(std::chrono::steady_clock::time_point t) const
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - origin).count();
+        return std::uint32_t(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::uint32_t>::max()));
+    }
+
+    void push(std::uint32_t heardMs, std::uint32_t packed, std::uint32_t measuredMs)
+    {
+        const std::uint64_t n = written.load(std::memory_order_relaxed);
+        entries[n % Size].store((std::uint64_t(heardMs) << 32) | packed, std::memory_order_relaxed);
+        lastMeasured.store(measuredMs, std::memory_order_relaxed);
+        written.store(n + 1, std::memory_order_release);
+    }
 };
 
 } // namespace
@@ -124,7 +148,7 @@ struct Stream
     ErrorCode connectError = ErrorCode::Ok;
     QString connectDetail;
 
-    // Guards tags, syncs, bands, volume and levels.
+    // Guards tags, syncs, bands and volume.
     mutable std::mutex mutex;
     QByteArray headerBlock;
     bool icy = false;
@@ -132,10 +156,11 @@ struct Stream
     std::vector<SyncEntry> syncs;
     std::vector<ParamEqParameters> bands;
     float volume = 1.0f;
-    std::deque<LevelEntry> levels;
+    LevelRing levels;
 
-    // Held while the bus thread reads the output's clock: the sink must not
-    // close its device meanwhile (ALSA's sink then aborts the program).
+    // Held while the streaming thread reads the output's clock for a level:
+    // the sink must not close its device meanwhile (ALSA's sink then aborts
+    // the program).
     std::mutex clockMutex;
 
     // The pipeline: built while the download connects, torn down in shutdown().
@@ -206,6 +231,7 @@ public:
     void raiseSyncs(StreamHandle handle, SyncType type);
     void streamEnded(StreamHandle handle);
     void onBusMessage(StreamHandle handle, GstMessage *message);
+    static GstBusSyncReply onLevelMessage(GstBus *bus, GstMessage *message, gpointer stream);
     std::shared_ptr<Stream> find(StreamHandle handle) const;
     std::shared_ptr<Stream> take(StreamHandle handle);
     // The stream an effect belongs to and the effect's band, or no stream.
@@ -335,6 +361,52 @@ void AudioEngine::Private::streamEnded(StreamHandle handle)
         shutdown(*stream);
 }
 
+// A level message, on the streaming thread that measured it: stored for
+// level() and dropped, so the bus posts nothing to the event thread for it.
+GstBusSyncReply AudioEngine::Private::onLevelMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT)
+        return GST_BUS_PASS;
+    const GstStructure *s = gst_message_get_structure(message);
+    if (!s || !gst_structure_has_name(s, "level"))
+        return GST_BUS_PASS;
+    auto &stream = *static_cast<Stream *>(data);
+    GstClockTime runningTime = 0;
+    GstClockTime duration = 0;
+    gst_structure_get_clock_time(s, "running-time", &runningTime);
+    gst_structure_get_clock_time(s, "duration", &duration);
+    const GValue *peaks = gst_structure_get_value(s, "peak");
+    if (!peaks)
+        return GST_BUS_DROP;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto *array = static_cast<GValueArray *>(g_value_get_boxed(peaks));
+    std::uint32_t channel[2] = {0, 0};
+    const guint n = array ? array->n_values : 0;
+    for (guint i = 0; i < std::min<guint>(n, 2); ++i) {
+        const double db = g_value_get_double(g_value_array_get_nth(array, i));
+        const double linear = std::clamp(std::pow(10.0, db / 20.0), 0.0, 1.0);
+        channel[i] = std::uint32_t(std::lround(linear * 32768.0));
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (n == 1)
+        channel[1] = channel[0];
+    // When the output's clock passes the interval's end, from here: the one
+    // look at the output's clock per interval, so that level() never has to
+    // ask the sound server.
+    const auto now = std::chrono::steady_clock::now();
+    GstClockTime playing = GST_CLOCK_TIME_NONE;
+    {
+        std::lock_guard clockLock(stream.clockMutex);
+        if (!stream.shutDown)
+            playing = gst_element_get_current_running_time(stream.pipeline);
+    }
+    const GstClockTime end = runningTime + duration;
+    const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing ? std::chrono::nanoseconds(0)
+                                                                         : std::chrono::nanoseconds(end - playing);
+    stream.levels.push(stream.levels.msAt(now + ahead), channel[0] | (channel[1] << 16), stream.levels.msAt(now));
+    return GST_BUS_DROP;
+}
+
 void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
@@ -342,52 +414,6 @@ void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message
     case GST_MESSAGE_ERROR:
         streamEnded(handle);
         break;
-    case GST_MESSAGE_ELEMENT: {
-        const GstStructure *s = gst_message_get_structure(message);
-        if (!s || !gst_structure_has_name(s, "level"))
-            break;
-        const std::shared_ptr<Stream> stream = find(handle);
-        if (!stream)
-            break;
-        GstClockTime runningTime = 0;
-        GstClockTime duration = 0;
-        gst_structure_get_clock_time(s, "running-time", &runningTime);
-        gst_structure_get_clock_time(s, "duration", &duration);
-        const GValue *peaks = gst_structure_get_value(s, "peak");
-        if (!peaks)
-            break;
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        auto *array = static_cast<GValueArray *>(g_value_get_boxed(peaks));
-        std::uint32_t channel[2] = {0, 0};
-        const guint n = array ? array->n_values : 0;
-        for (guint i = 0; i < std::min<guint>(n, 2); ++i) {
-            const double db = g_value_get_double(g_value_array_get_nth(array, i));
-            const double linear = std::clamp(std::pow(10.0, db / 20.0), 0.0, 1.0);
-            channel[i] = std::uint32_t(std::lround(linear * 32768.0));
-        }
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        if (n == 1)
-            channel[1] = channel[0];
-        // When the output's clock passes the interval's end, from here: the
-        // one look at the output's clock per interval, on this thread, so
-        // that level() never has to ask the sound server.
-        const auto now = std::chrono::steady_clock::now();
-        GstClockTime playing = GST_CLOCK_TIME_NONE;
-        {
-            std::lock_guard clockLock(stream->clockMutex);
-            if (!stream->shutDown)
-                playing = gst_element_get_current_running_time(stream->pipeline);
-        }
-        const GstClockTime end = runningTime + duration;
-        const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing
-                               ? std::chrono::nanoseconds(0)
-                               : std::chrono::nanoseconds(end - playing);
-        std::lock_guard lock(stream->mutex);
-        stream->levels.push_back({now + ahead, channel[0] | (channel[1] << 16), now});
-        while (stream->levels.size() > 64)
-            stream->levels.pop_front();
-        break;
-    }
     default:
         break;
     }
@@ -476,6 +502,7 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
         return fail(ErrorCode::NoOutput);
 
     GstPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
+    gst_bus_set_sync_handler(bus.get(), &Private::onLevelMessage, &stream, nullptr);
     stream.busWatch = gst_bus_create_watch(bus.get());
     struct WatchData
     {
@@ -1040,23 +1067,21 @@ std::int64_t AudioEngine::level(StreamHandle handle) const
         return -1;
     }
     succeed();
-    const auto now = std::chrono::steady_clock::now();
-    std::lock_guard lock(stream->mutex);
+    const LevelRing &levels = stream->levels;
+    const std::uint32_t now = levels.msAt(std::chrono::steady_clock::now());
+    const std::uint64_t written = levels.written.load(std::memory_order_acquire);
     // No audio decoded for a while (the buffer ran dry): silence. The level
     // element measures ahead of the output, so 300 ms is also the time the
     // last measured audio takes to be heard.
-    if (stream->levels.empty() || now - stream->levels.back().posted > std::chrono::milliseconds(300))
+    if (written == 0 || std::int64_t(now) - std::int64_t(levels.lastMeasured.load(std::memory_order_relaxed)) > 300)
         return 0;
-    // The newest interval already heard; older ones are of no more use.
-    std::optional<LevelEntry> heard;
-    while (!stream->levels.empty() && stream->levels.front().heard <= now) {
-        heard = stream->levels.front();
-        stream->levels.pop_front();
+    // The newest interval already heard.
+    for (std::uint64_t i = written; i > 0 && written - i < LevelRing::Size; --i) {
+        const std::uint64_t entry = levels.entries[(i - 1) % LevelRing::Size].load(std::memory_order_relaxed);
+        if (std::uint32_t(entry >> 32) <= now)
+            return std::int64_t(entry & 0xFFFFFFFFu);
     }
-    if (!heard)
-        return 0;
-    stream->levels.push_front(*heard);
-    return std::int64_t(heard->packed);
+    return 0;
 }
 
 FxHandle AudioEngine::addParamEq(StreamHandle handle)

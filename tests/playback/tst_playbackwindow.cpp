@@ -39,18 +39,36 @@ Response icy()
     return Response(QByteArrayLiteral("ICY 200 OK")).header("content-type", "audio/mpeg");
 }
 
-// The paint events the watched widgets get: each one's name and the
-// bounding rectangle of the region it is asked to paint.
+// The paint events the watched widgets get (each one's name and the
+// bounding rectangle of the region it is asked to paint) and the update
+// requests that bring them.
 class PaintLog final : public QObject
 {
 public:
     QStringList paints;
+    QRegion windowPainted; // of the top-level window itself, in its coordinates
+    int updateRequests = 0;
+
+    void clear()
+    {
+        paints.clear();
+        windowPainted = QRegion();
+        updateRequests = 0;
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::UpdateRequest)
+            ++updateRequests;
         if (event->type() == QEvent::Paint) {
-            const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
-            paints << u"%1 %2,%3 %4x%5"_s.arg(watched->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            const QRegion region = static_cast<QPaintEvent *>(event)->region();
+            if (static_cast<QWidget *>(watched)->isWindow()) {
+                windowPainted += region;
+            } else {
+                const QRect r = region.boundingRect();
+                paints << u"%1 %2,%3 %4x%5"_s.arg(watched->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(
+                    r.height());
+            }
         }
         return false;
     }
@@ -369,8 +387,9 @@ void tst_PlaybackWindow::metersRunOnlyWhilePlaying()
     QCOMPARE(cleared.pixelColor(cleared.width() / 2, cleared.height() - 1), QColor(Qt::black));
 }
 
-// A tick repaints a meter only when its bar moved, and nothing of the
-// window around it.
+// A tick repaints only what moved: both meters in one update, painted
+// before the tick returns (nothing is left posted for later), nothing of the
+// window around them, and nothing at all when nothing moved.
 void tst_PlaybackWindow::meterTickRepaintsOnlyWhatMoved()
 {
     LoopbackServer server;
@@ -378,29 +397,46 @@ void tst_PlaybackWindow::meterTickRepaintsOnlyWhatMoved()
     QVERIFY(server.start());
     play(server.url("/s"), 99.0);
     QTRY_VERIFY_WITH_TIMEOUT(m_player->binding->meterBars()[0] > 0, 10000);
-    timer(u"Timer1")->stop(); // ticks by hand from here
+    // Ticks by hand from here; the clock would repaint the window too.
+    timer(u"Timer1")->stop();
+    timer(u"Timer2")->stop();
+    QCoreApplication::processEvents();
     PaintLog log;
     m_player->window->installEventFilter(&log);
     for (QWidget *w : {widget(u"picVUMeter(0)"), widget(u"picVUMeter(1)")})
         w->installEventFilter(&log);
 
-    // With the channel knob at 0 the bars are empty whatever the level.
+    // With the channel knob at 0 the bars empty whatever the level.
     m_player->engine->setChannelKnob(0);
     m_player->binding->UpdateLevelMeters();
-    QTRY_COMPARE(log.paints.size(), 2);
-    log.paints.clear();
-    m_player->binding->UpdateLevelMeters();
-    QCoreApplication::processEvents();
+    QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{0, 0}));
+    QCOMPARE(log.updateRequests, 1);
+    QCOMPARE(log.paints.size(), 2);
+    log.clear();
+    // Nothing new on the next ticks: no paint, now or later.
+    for (int tick = 0; tick < 3; ++tick) {
+        m_player->binding->UpdateLevelMeters();
+        QCoreApplication::processEvents();
+    }
     QCOMPARE(log.paints, QStringList());
+    QCOMPARE(log.updateRequests, 0);
 
     // Far past full scale: both bars fill their 19 x 93 pixel meters.
     m_player->engine->setChannelKnob(44000);
     m_player->binding->UpdateLevelMeters();
     QCOMPARE(m_player->binding->meterBars(), (std::array<int, 2>{93, 93}));
-    QTRY_COMPARE(log.paints.size(), 2);
+    QCOMPARE(log.updateRequests, 1);
     log.paints.sort();
     QCOMPARE(log.paints, (QStringList{u"picVUMeter(0) 0,0 19x93"_s, u"picVUMeter(1) 0,0 19x93"_s}));
+    // Of the window only the skin under the meters.
+    const QRegion meters = QRegion(widget(u"picVUMeter(0)")->geometry()) + widget(u"picVUMeter(1)")->geometry();
+    QCOMPARE(log.windowPainted - meters, QRegion());
+    log.clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(log.paints, QStringList());
+    QCOMPARE(log.updateRequests, 0);
     m_player->window->removeEventFilter(&log);
+    timer(u"Timer2")->start();
 }
 
 void tst_PlaybackWindow::gauge()
