@@ -141,6 +141,7 @@ frmNetRadio::frmNetRadio(const QString &definitionPath, QWidget *parent)
     m_built = buildWindow(this, *def, resourcesFolder());
     for (auto it = m_built.controls.cbegin(); it != m_built.controls.cend(); ++it)
         m_names.insert(it.value(), it.key());
+    m_controls = findMainWindowControls(*this);
     if (auto *b = ctl<MyButton>(u"btnRunter"))
         m_imgDown = b->picture();
     m_imgUp = QPixmap(resourcesFolder() + u"/skin/arrow_up.png"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/mainwindowcontrols.h"
 #include "player/windowbuilder.h"
 
 #include <QColor>
@@ -68,6 +69,9 @@ public:
 
     // Empty when the definition was read; else what went wrong.
     [[nodiscard]] QString definitionError() const { return m_error; }
+
+    // The controls, typed; all null when the definition could not be read.
+    [[nodiscard]] const MainWindowControls &controls() const { return m_controls; }
 
     [[nodiscard]] QObject *control(QStringView name) const;
     template<class T>
@@ -145,6 +149,7 @@ private:
     void resetHoverColours();
 
     BuiltWindow m_built;
+    MainWindowControls m_controls;
     QHash<QObject *, QString> m_names;
     QString m_error;
     QPixmap m_imgUp;

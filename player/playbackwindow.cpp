@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QRegion>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
@@ -40,8 +42,6 @@ const QColor CaptionGrey = oleColor(0xE0E0E0);
 const QColor BoosterOnColour = oleColor(0xFFFF00);
 const QColor BoosterOffColour = oleColor(0xFFFFFF);
 const QColor MeterColour = oleColor(0xFF0000);
-
-constexpr std::array<QStringView, 2> MeterNames{u"picVUMeter(0)", u"picVUMeter(1)"};
 
 void setCaptionColours(MyButton *button, const QColor &colour)
 {
@@ -99,31 +99,31 @@ void PlaybackWindow::bindEngine()
         m_engine.setChannelKnob(m_knob2->Value());
     });
     connect(&m_engine, &PlaybackEngine::channelVolumeShown, this,
-            [this](int value) { setText(u"lblVolChan", percent(value)); });
+            [this](int value) { setText(controls().lblVolChan, percent(value)); });
     connect(&m_engine, &PlaybackEngine::playControlsEnabled, this, [this](bool enabled) {
-        setEnabled(u"btnStop", enabled);
-        setEnabled(u"MyButton2", enabled);
+        setEnabled(controls().btnStop, enabled);
+        setEnabled(controls().MyButton2, enabled);
     });
     connect(&m_engine, &PlaybackEngine::playbackLook, this, &PlaybackWindow::showPlaybackLook);
     connect(&m_engine, &PlaybackEngine::connecting, this, [this] {
-        setText(u"lblName", u"verbinde..."_s);
-        setText(u"lblBPS", QString());
-        setText(u"lblSong", QString());
+        setText(controls().lblName, u"verbinde..."_s);
+        setText(controls().lblBPS, QString());
+        setText(controls().lblSong, QString());
     });
-    connect(&m_engine, &PlaybackEngine::serverStatus, this, [this](const QString &line) { setText(u"lblBPS", line); });
+    connect(&m_engine, &PlaybackEngine::serverStatus, this, [this](const QString &line) { setText(controls().lblBPS, line); });
     connect(&m_engine, &PlaybackEngine::buffering, this,
-            [this](int fill) { setText(u"lblName", u"puffern... "_s + QString::number(fill) + u"%"_s); });
+            [this](int fill) { setText(controls().lblName, u"puffern... "_s + QString::number(fill) + u"%"_s); });
     connect(&m_engine, &PlaybackEngine::started, this, &PlaybackWindow::showHeaders);
-    connect(&m_engine, &PlaybackEngine::titleChanged, this, [this](const QString &title) { setText(u"lblSong", title); });
+    connect(&m_engine, &PlaybackEngine::titleChanged, this, [this](const QString &title) { setText(controls().lblSong, title); });
     connect(&m_engine, &PlaybackEngine::connectFailed, this, &PlaybackWindow::showConnectFailure);
     connect(&m_engine, &PlaybackEngine::ended, this, [this] {
-        setText(u"lblName", u"Keine Wiedergabe"_s);
-        setText(u"lblBPS", QString());
-        setText(u"lblSong", QString());
+        setText(controls().lblName, u"Keine Wiedergabe"_s);
+        setText(controls().lblBPS, QString());
+        setText(controls().lblSong, QString());
     });
     connect(&m_engine, &PlaybackEngine::playingChanged, this, [this](bool playing) {
         // The meters show nothing without a stream: their timer runs only while one plays.
-        setTimer(u"Timer1", playing);
+        setTimer(controls().Timer1, playing);
         if (!playing)
             clearMeters();
     });
@@ -131,9 +131,9 @@ void PlaybackWindow::bindEngine()
 
 void PlaybackWindow::bindVolume()
 {
-    connect(&m_volume, &VolumeControl::masterVolumeShown, this, [this](int value) { setText(u"lblVol", percent(value)); });
+    connect(&m_volume, &VolumeControl::masterVolumeShown, this, [this](int value) { setText(controls().lblVol, percent(value)); });
     connect(&m_volume, &VolumeControl::channelVolumeShown, this,
-            [this](int value) { setText(u"lblVolChan", percent(value)); });
+            [this](int value) { setText(controls().lblVolChan, percent(value)); });
     connect(&m_volume, &VolumeControl::channelVolumeStored, this, [this](int value) {
         frmStatus::showMessage(m_window, u"\nVolume Sender "_s + QString::number(value) + u" % gespeichert"_s,
                                frmStatus::Timer::On, frmStatus::Modality::Modeless);
@@ -154,25 +154,24 @@ void PlaybackWindow::bindRecording()
 
 void PlaybackWindow::bindControls()
 {
-    frmNetRadio &w = *m_window;
-    if (auto *play = w.ctl<QAbstractButton>(u"MyButton2"))
+    if (auto *play = controls().MyButton2)
         connect(play, &QAbstractButton::clicked, this, &PlaybackWindow::PlaySelectedStation);
-    if (auto *stop = w.ctl<QAbstractButton>(u"btnStop"))
+    if (auto *stop = controls().btnStop)
         connect(stop, &QAbstractButton::clicked, &m_engine, &PlaybackEngine::StopPlayback);
-    if (auto *list = w.ctl<QAbstractItemView>(u"ListView1"))
+    if (auto *list = controls().ListView1)
         connect(list, &QAbstractItemView::doubleClicked, this, &PlaybackWindow::PlaySelectedStation);
-    if (auto *timer = w.ctl<QTimer>(u"tmrProgress"))
+    if (auto *timer = controls().tmrProgress)
         connect(timer, &QTimer::timeout, this, &PlaybackWindow::ShowBufferFill);
-    if (auto *timer = w.ctl<QTimer>(u"tmrChart")) {
+    if (auto *timer = controls().tmrChart) {
         connect(timer, &QTimer::timeout, this, [this, timer] {
             timer->stop();
             m_engine.CountPlay();
         });
     }
     // The engine tells when the buffer is ready: the start timer stays off.
-    setTimer(u"tmrNetRadio", false);
-    for (std::size_t i = 0; i < MeterNames.size(); ++i) {
-        m_meters[i] = w.ctl<QLabel>(MeterNames[i]);
+    setTimer(controls().tmrNetRadio, false);
+    for (std::size_t i = 0; i < m_meters.size(); ++i) {
+        m_meters[i] = controls().picVUMeter[i];
         // Not opaque, though it paints all of itself (its black too): a repaint
         // of the window's region would leave an opaque child out (see showBars).
         if (m_meters[i]) {
@@ -183,36 +182,36 @@ void PlaybackWindow::bindControls()
     // Both meters share the fore colour of their definition.
     const QVariant fore = m_meters[0] ? m_meters[0]->property("foreColor") : QVariant();
     m_meterColour = fore.canConvert<QColor>() ? fore.value<QColor>() : MeterColour;
-    m_progressBar = w.ctl<QProgressBar>(u"ProgressBar1");
-    m_progressLabel = w.ctl<QLabel>(u"lblProgress");
+    m_progressBar = controls().ProgressBar1;
+    m_progressLabel = controls().lblProgress;
     // Its place and size are the definition's: a new text then asks the
     // window for no new layout.
     if (m_progressLabel)
         m_progressLabel->setFixedSize(m_progressLabel->size());
-    if (auto *timer = w.ctl<QTimer>(u"Timer1")) {
+    if (auto *timer = controls().Timer1) {
         connect(timer, &QTimer::timeout, this, &PlaybackWindow::UpdateLevelMeters);
         timer->setTimerType(Qt::PreciseTimer);
         timer->stop();
     }
-    if (auto *timer = w.ctl<QTimer>(u"tmrSavePegel"))
+    if (auto *timer = controls().tmrSavePegel)
         m_volume.setSaveTimer(timer);
-    if (auto *button = w.ctl<QAbstractButton>(u"Command1"))
+    if (auto *button = controls().Command1)
         connect(button, &QAbstractButton::clicked, this, &PlaybackWindow::ToggleBooster);
-    if (auto *box = w.ctl<QAbstractButton>(u"chkDirectConnect"))
+    if (auto *box = controls().chkDirectConnect)
         connect(box, &QAbstractButton::clicked, this, [this, box] { m_volume.ApplyDirectConnection(box->isChecked()); });
-    if (auto *proxy = w.ctl<sevText>(u"txtProxy")) {
+    if (auto *proxy = controls().txtProxy) {
         m_engine.setProxyText(proxy->text());
         connect(proxy, &sevText::textChanged, &m_engine, &PlaybackEngine::setProxyText);
     }
-    auto *btnRecord = w.ctl<MyButton>(u"btnRecord");
-    auto *label4 = w.ctl<QLabel>(u"Label4");
-    auto *tmrRecord = w.ctl<QTimer>(u"tmrRecord");
+    auto *btnRecord = controls().btnRecord;
+    auto *label4 = controls().Label4;
+    auto *tmrRecord = controls().tmrRecord;
     if (btnRecord && label4 && tmrRecord) {
         connect(btnRecord, &MyButton::clicked, this,
                 [this, btnRecord, label4, tmrRecord] { ToggleRecording(btnRecord, label4, tmrRecord, m_recording); });
         connect(tmrRecord, &QTimer::timeout, this, [label4] { BlinkRecordCaption(label4); });
     }
-    if (auto *btnExplorer = w.ctl<MyButton>(u"btnExplorer"))
+    if (auto *btnExplorer = controls().btnExplorer)
         connect(btnExplorer, &MyButton::clicked, this, [this] { OpenRecordingsFolder(m_recording); });
     if (KnobSite *site = KnobSite::of(m_knob1)) {
         connect(site, &KnobSite::Scroll, this, [this] {
@@ -237,26 +236,26 @@ void PlaybackWindow::restoreVolumes()
         m_knob1->setValue(qint16(std::clamp(m_volume.masterVolumePercent(), -32768, 32767)));
     if (m_knob2)
         m_engine.setChannelKnob(m_knob2->Value());
-    setText(u"lblVolChan", percent(m_knob2 ? m_knob2->Value() : 0));
-    setText(u"lblVol", percent(m_knob1 ? m_knob1->Value() : 0));
+    setText(controls().lblVolChan, percent(m_knob2 ? m_knob2->Value() : 0));
+    setText(controls().lblVol, percent(m_knob1 ? m_knob1->Value() : 0));
 }
 
 void PlaybackWindow::ToggleBooster()
 {
-    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    auto *button = controls().Command1;
     m_volume.setBoosterOn(!button || button->tag() != u"0"_s);
 }
 
 void PlaybackWindow::restoreBooster(const QString &storedBooster)
 {
-    if (auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr)
+    if (auto *button = controls().Command1)
         button->setTag(storedBooster);
     ToggleBooster();
 }
 
 QString PlaybackWindow::boosterSetting() const
 {
-    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    auto *button = controls().Command1;
     bool isNumber = false;
     const double tag = button ? button->tag().trimmed().toDouble(&isNumber) : 1;
     return (isNumber && tag == 0) ? u"1"_s : u"0"_s;
@@ -267,13 +266,13 @@ void PlaybackWindow::PlaySelectedStation()
     if (!m_window)
         return;
     frmNetRadio &w = *m_window;
-    auto *list = w.ctl<QAbstractItemView>(u"ListView1");
+    auto *list = controls().ListView1;
     if (!list || !list->model() || list->model()->rowCount() == 0)
         return;
     const PlayStart play(w, m_engine);
     play.stopBufferGauge();
-    setEnabled(u"btnRecord", true);
-    setEnabled(u"Command1", true);
+    setEnabled(controls().btnRecord, true);
+    setEnabled(controls().Command1, true);
 
     const StationRecord station = CurrentStation;
     int listIndex = -1;
@@ -337,37 +336,36 @@ void PlaybackWindow::showHeaders(const StreamHeaders &headers)
 {
     // A label whose header is missing keeps what it showed.
     if (headers.name)
-        setText(u"lblName", *headers.name);
+        setText(controls().lblName, *headers.name);
     if (headers.bitRate)
-        setText(u"lblBPS", *headers.bitRate + u" kbps"_s);
+        setText(controls().lblBPS, *headers.bitRate + u" kbps"_s);
     if (headers.genre)
-        setText(u"lblGenre", *headers.genre);
+        setText(controls().lblGenre, *headers.genre);
 }
 
 void PlaybackWindow::showPlaybackLook(bool stopped)
 {
     if (!m_window)
         return;
-    frmNetRadio &w = *m_window;
-    if (auto *stop = w.ctl<QWidget>(u"btnStop"))
+    if (auto *stop = controls().btnStop)
         stop->setVisible(!stopped);
-    if (auto *play = w.ctl<QWidget>(u"MyButton2"))
+    if (auto *play = controls().MyButton2)
         play->setVisible(stopped);
-    auto *record = w.ctl<MyButton>(u"btnRecord");
+    auto *record = controls().btnRecord;
     if (record) {
         record->setToolTip(u"Aufnahme starten"_s);
         record->setEnabled(!stopped);
     }
     if (stopped)
-        setTimer(u"tmrRecord", false);
-    setCaptionLook(w.ctl<QLabel>(u"Label4"), CaptionGrey, 8);
+        setTimer(controls().tmrRecord, false);
+    setCaptionLook(controls().Label4, CaptionGrey, 8);
     if (stopped && record)
         record->setTogglevalue(false);
 }
 
 void PlaybackWindow::showBooster(bool on)
 {
-    auto *button = m_window ? m_window->ctl<MyButton>(u"Command1") : nullptr;
+    auto *button = controls().Command1;
     if (!button)
         return;
     // The button keeps the state in its tag: "0" on, "1" off.
@@ -377,7 +375,7 @@ void PlaybackWindow::showBooster(bool on)
 
 void PlaybackWindow::showConnectFailure(int errorCode, const QString &detail)
 {
-    setText(u"lblName", u"Keine Wiedergabe möglich!"_s);
+    setText(controls().lblName, u"Keine Wiedergabe möglich!"_s);
     if (!detail.isEmpty())
         qInfo("%s", qPrintable(detail));
     ShowStreamError(u"Momentan kann keine Verbindung mit diesem Sender aufgebaut werden!"_s, errorCode);
@@ -388,9 +386,9 @@ void PlaybackWindow::releaseRecordButton()
 {
     if (!m_window)
         return;
-    auto *record = m_window->ctl<MyButton>(u"btnRecord");
-    auto *caption = m_window->ctl<QLabel>(u"Label4");
-    auto *blink = m_window->ctl<QTimer>(u"tmrRecord");
+    auto *record = controls().btnRecord;
+    auto *caption = controls().Label4;
+    auto *blink = controls().tmrRecord;
     if (record && caption && blink) {
         record->setTogglevalue(false);
         ToggleRecording(record, caption, blink, m_recording);
@@ -444,21 +442,26 @@ bool PlaybackWindow::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void PlaybackWindow::setText(QStringView label, const QString &text) const
+const MainWindowControls &PlaybackWindow::controls() const
 {
-    if (auto *l = m_window ? m_window->ctl<QLabel>(label) : nullptr)
-        l->setText(text);
+    static const MainWindowControls none;
+    return m_window ? m_window->controls() : none;
 }
 
-void PlaybackWindow::setEnabled(QStringView name, bool enabled) const
+void PlaybackWindow::setText(QLabel *label, const QString &text)
 {
-    if (auto *w = m_window ? m_window->ctl<QWidget>(name) : nullptr)
-        w->setEnabled(enabled);
+    if (label)
+        label->setText(text);
 }
 
-void PlaybackWindow::setTimer(QStringView name, bool on) const
+void PlaybackWindow::setEnabled(QWidget *control, bool enabled)
 {
-    auto *timer = m_window ? m_window->ctl<QTimer>(name) : nullptr;
+    if (control)
+        control->setEnabled(enabled);
+}
+
+void PlaybackWindow::setTimer(QTimer *timer, bool on)
+{
     if (!timer)
         return;
     if (on)

@@ -19,10 +19,13 @@
 class Knob;
 class QLabel;
 class QProgressBar;
+class QTimer;
+class QWidget;
 
 namespace tonvista {
 
 class frmNetRadio;
+struct MainWindowControls;
 class PlaybackEngine;
 class RecordingSwitch;
 class VolumeControl;
@@ -76,9 +79,12 @@ private:
     void bindRecording();
     void bindControls();
 
-    void setText(QStringView label, const QString &text) const;
-    void setEnabled(QStringView name, bool enabled) const;
-    void setTimer(QStringView name, bool on) const;
+    // The window's controls; none (all null) without a window. The helpers
+    // pass over a missing control.
+    [[nodiscard]] const MainWindowControls &controls() const;
+    static void setText(QLabel *label, const QString &text);
+    static void setEnabled(QWidget *control, bool enabled);
+    static void setTimer(QTimer *timer, bool on);
     void showHeaders(const StreamHeaders &headers);
     void showPlaybackLook(bool stopped);
     void showBooster(bool on);
