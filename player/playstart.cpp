@@ -33,7 +33,7 @@ MyButton *presetButton(const frmNetRadio &window, int n)
 {
     if (n < 1 || n > PresetButtonCount)
         return nullptr;
-    return window.ctl<MyButton>(u"btnMemo(%1)"_s.arg(n));
+    return window.controls().btnMemo[std::size_t(n - 1)];
 }
 
 void setPresetHighlight(MyButton *button, bool highlighted)
@@ -60,15 +60,15 @@ PlayStart::PlayStart(frmNetRadio &window, PlaybackEngine &engine)
 
 void PlayStart::stopBufferGauge() const
 {
-    if (auto *timer = m_window.ctl<QTimer>(u"tmrProgress"))
+    if (auto *timer = m_window.controls().tmrProgress)
         timer->stop();
-    if (auto *bar = m_window.ctl<QProgressBar>(u"ProgressBar1"))
+    if (auto *bar = m_window.controls().ProgressBar1)
         bar->setValue(0);
 }
 
 void PlayStart::startBufferGauge() const
 {
-    if (auto *timer = m_window.ctl<QTimer>(u"tmrProgress"))
+    if (auto *timer = m_window.controls().tmrProgress)
         timer->start();
 }
 
@@ -81,7 +81,7 @@ void PlayStart::radioPlay(const QString &url, int listIndex, const QVariant &cha
 
 void PlayStart::restartPlayCount() const
 {
-    if (auto *chart = m_window.ctl<QTimer>(u"tmrChart")) {
+    if (auto *chart = m_window.controls().tmrChart) {
         chart->stop();
         chart->start();
     }
@@ -89,20 +89,20 @@ void PlayStart::restartPlayCount() const
 
 void PlayStart::showStationLink(const QString &link) const
 {
-    if (auto *web = m_window.ctl<MyButton>(u"btnWeb"))
+    if (auto *web = m_window.controls().btnWeb)
         web->setTag(link);
 }
 
 void PlayStart::showStationCity(const QString &city) const
 {
-    if (auto *ort = m_window.ctl<QLabel>(u"lblOrt"))
+    if (auto *ort = m_window.controls().lblOrt)
         ort->setText(city);
 }
 
 void PlayStart::showStationInfo(const QString &country, const QString &language, const QString &picture) const
 {
-    ShowStationInfo({m_window.ctl<QLabel>(u"imgLand"), m_window.ctl<QLabel>(u"imgSprache"),
-                     m_window.ctl<QLabel>(u"Image1")},
+    ShowStationInfo({m_window.controls().imgLand, m_window.controls().imgSprache,
+                     m_window.controls().Image1},
                     country, language, picture);
 }
 
@@ -116,7 +116,7 @@ void PlayStart::releasePresets(int except) const
 
 void PlayStart::enableBooster() const
 {
-    if (auto *booster = m_window.ctl<QWidget>(u"Command1"))
+    if (auto *booster = m_window.controls().Command1)
         booster->setEnabled(true);
 }
 
