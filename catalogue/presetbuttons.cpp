@@ -62,7 +62,7 @@ PresetStation presetStation(const QString &tag)
 
 int selectedListIndex(const frmNetRadio &w)
 {
-    const auto *list = w.ctl<QTreeView>(u"ListView1");
+    const auto *list = w.controls().ListView1;
     if (!list || !list->selectionModel())
         return 0;
     const QModelIndexList rows = list->selectionModel()->selectedRows();
@@ -104,9 +104,9 @@ void PresetButtons::connectWindow()
         if (MyButton *b = presetButton(*m_window, k))
             connect(b, &MyButton::clicked, this, [this, k] { PlayPreset(k); });
     }
-    if (auto *b = m_window->ctl<MyButton>(u"btnFestsender"))
+    if (auto *b = m_window->controls().btnFestsender)
         connect(b, &MyButton::clicked, this, &PresetButtons::OpenPresetAssignment);
-    if (auto *b = m_window->ctl<MyButton>(u"btnMemoB"))
+    if (auto *b = m_window->controls().btnMemoB)
         connect(b, &MyButton::clicked, this, &PresetButtons::OpenPresetEditor);
 }
 

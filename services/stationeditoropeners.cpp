@@ -32,9 +32,9 @@ void StationEditorOpeners::connectWindow()
 {
     if (!m_window)
         return;
-    if (auto *b = m_window->ctl<MyButton>(u"MyButton5"))
+    if (auto *b = m_window->controls().MyButton5)
         connect(b, &MyButton::clicked, this, &StationEditorOpeners::OpenStationEditor);
-    if (auto *b = m_window->ctl<MyButton>(u"MyButton4"))
+    if (auto *b = m_window->controls().MyButton4)
         connect(b, &MyButton::clicked, this, &StationEditorOpeners::OpenAddStation);
     connect(m_window, &frmNetRadio::labelClicked, this, [this](const QString &name, Qt::MouseButton button) {
         if (name == u"Image1" && button == Qt::LeftButton)

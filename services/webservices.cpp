@@ -29,8 +29,8 @@ void WebServices::connectWindow()
     frmNetRadio *w = m_window;
     if (!w)
         return;
-    auto *timer3 = w->ctl<QTimer>(u"Timer3");
-    auto *tmrUpdate = w->ctl<QTimer>(u"tmrUpdate");
+    auto *timer3 = w->controls().Timer3;
+    auto *tmrUpdate = w->controls().tmrUpdate;
     if (isServiceHostReserved()) {
         for (QTimer *t : {timer3, tmrUpdate}) {
             if (t)
@@ -41,16 +41,16 @@ void WebServices::connectWindow()
         connect(timer3, &QTimer::timeout, this, [timer3, w] { OnStationListAgeTimer(timer3, w); });
     m_versionCheck = new VersionCheck(tmrUpdate, [w] { ShowUpdateNotice(w); }, this);
 
-    if (auto *b = w->ctl<MyButton>(u"MyButton3"))
+    if (auto *b = w->controls().MyButton3)
         connect(b, &MyButton::clicked, this, [w] { OnUpdateButtonClicked(w); });
-    if (auto *b = w->ctl<MyButton>(u"btnMekzettel"))
+    if (auto *b = w->controls().btnMekzettel)
         connect(b, &MyButton::clicked, this, [w] { OpenMemoList(w); });
-    if (auto *b = w->ctl<MyButton>(u"MyButton6"))
+    if (auto *b = w->controls().MyButton6)
         connect(b, &MyButton::clicked, this, [w] { OpenInfoWindow(w); });
     connect(w, &frmNetRadio::labelClicked, this, [w](const QString &name, Qt::MouseButton button) {
         if (name != u"lblSong")
             return;
-        if (auto *song = w->ctl<QLabel>(u"lblSong"))
+        if (auto *song = w->controls().lblSong)
             RememberTitle(w, song->text(), button);
     });
 }
