@@ -139,31 +139,31 @@ void MainProgram::createKnobs()
 void MainProgram::fillListBoxes()
 {
     frmNetRadio &w = *m_window;
-    if (auto *lblBPS = w.ctl<QLabel>(u"lblBPS"))
+    if (auto *lblBPS = w.controls().lblBPS)
         lblBPS->clear();
-    if (auto *lblGenre = w.ctl<QLabel>(u"lblGenre"))
+    if (auto *lblGenre = w.controls().lblGenre)
         lblGenre->clear();
-    if (auto *lblOrt = w.ctl<QLabel>(u"lblOrt"))
+    if (auto *lblOrt = w.controls().lblOrt)
         lblOrt->clear();
 
     // The rating pictures go with the list when the list is attached.
-    if (auto *cboLand = w.ctl<sevText>(u"cboLand"))
+    if (auto *cboLand = w.controls().cboLand)
         FillCountryCombo(*cboLand);
 
-    if (auto *image1 = w.ctl<QLabel>(u"Image1"))
+    if (auto *image1 = w.controls().Image1)
         ShowPicture(image1, LoadPictureFile(DefaultStationPicture()).picture);
 
-    if (auto *cboGenre = w.ctl<sevText>(u"cboGenre")) {
+    if (auto *cboGenre = w.controls().cboGenre) {
         const QStringList &genres = GenreList();
         // The trailing empty element is not offered.
         for (qsizetype i = 0; i + 1 < genres.size(); ++i)
             cboGenre->addItem(genres.at(i));
     }
-    if (auto *cboSortieren = w.ctl<sevText>(u"cboSortieren")) {
+    if (auto *cboSortieren = w.controls().cboSortieren) {
         for (const auto *item : {u"Sendername", u"Abspielh\u00e4ufigkeit", u"Abspieldatum", u"Bewertung"})
             cboSortieren->addItem(QString::fromUtf16(item));
     }
-    if (auto *cboFiltern = w.ctl<sevText>(u"cboFiltern")) {
+    if (auto *cboFiltern = w.controls().cboFiltern) {
         for (const auto *item : {u"Alle", u"Favoriten", u"Bitrate > 127", u"Bitrate > 159",
                                  u"Bitrate > 191", u"Eigene Sender"})
             cboFiltern->addItem(QString::fromUtf16(item));
@@ -180,8 +180,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
         return Outcome::Quit;
     }
 
-    auto *play = w.ctl<MyButton>(u"MyButton2");
-    auto *stop = w.ctl<MyButton>(u"btnStop");
+    auto *play = w.controls().MyButton2;
+    auto *stop = w.controls().btnStop;
     if (play && stop) {
         stop->move(play->pos());
         // Until the first play or stop shows one look, the play button is
@@ -230,8 +230,8 @@ MainProgram::Outcome MainProgram::InitMainWindow()
 
     fillListBoxes();
 
-    auto *listView = w.ctl<QTreeView>(u"ListView1");
-    auto *txtCount = w.ctl<sevText>(u"txtCount");
+    auto *listView = w.controls().ListView1;
+    auto *txtCount = w.controls().txtCount;
     if (listView) {
         m_stationList = attachStationList(listView, [txtCount](const QString &text) {
             if (txtCount)
@@ -267,7 +267,7 @@ MainProgram::Outcome MainProgram::InitMainWindow()
     SelectCurrentStationInList();
     ReadStationRecord(CurrentStation.nr);
 
-    if (auto *btnWeb = w.ctl<MyButton>(u"btnWeb"))
+    if (auto *btnWeb = w.controls().btnWeb)
         btnWeb->setTag(CurrentStation.SenderLink);
 
     m_presets->LoadPresetButtons();

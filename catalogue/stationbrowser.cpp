@@ -17,11 +17,11 @@ namespace {
 ListBoxControls boxControls(frmNetRadio &w, QWidget *knob1)
 {
     ListBoxControls c;
-    c.cboFiltern = w.ctl<sevText>(u"cboFiltern");
-    c.cboGenre = w.ctl<sevText>(u"cboGenre");
-    c.cboLand = w.ctl<sevText>(u"cboLand");
-    c.cboSortieren = w.ctl<sevText>(u"cboSortieren");
-    c.txtSuche = w.ctl<sevText>(u"txtSuche");
+    c.cboFiltern = w.controls().cboFiltern;
+    c.cboGenre = w.controls().cboGenre;
+    c.cboLand = w.controls().cboLand;
+    c.cboSortieren = w.controls().cboSortieren;
+    c.txtSuche = w.controls().txtSuche;
     c.knob1 = knob1;
     return c;
 }
@@ -30,16 +30,16 @@ ListInteractionControls listControls(frmNetRadio &w)
 {
     ListInteractionControls c;
     c.window = &w;
-    c.listView1 = w.ctl<QTreeView>(u"ListView1");
-    c.command1 = w.ctl<QWidget>(u"Command1");
-    c.fraToolTip = w.ctl<QWidget>(u"fraToolTip");
-    c.shape1 = w.ctl<QWidget>(u"Shape1");
-    c.lblSendername = w.ctl<QLabel>(u"lblSendername");
-    c.lblBitrateX = w.ctl<QLabel>(u"lblBitrateX");
-    c.lblGenreX = w.ctl<QLabel>(u"lblGenreX");
-    c.imgLandX = w.ctl<QLabel>(u"imgLandX");
-    c.imgFavoritX = w.ctl<QLabel>(u"imgFavoritX");
-    c.lblBeschreibungX = w.ctl<QLabel>(u"lblBeschreibungX");
+    c.listView1 = w.controls().ListView1;
+    c.command1 = w.controls().Command1;
+    c.fraToolTip = w.controls().fraToolTip;
+    c.shape1 = w.controls().Shape1;
+    c.lblSendername = w.controls().lblSendername;
+    c.lblBitrateX = w.controls().lblBitrateX;
+    c.lblGenreX = w.controls().lblGenreX;
+    c.imgLandX = w.controls().imgLandX;
+    c.imgFavoritX = w.controls().imgFavoritX;
+    c.lblBeschreibungX = w.controls().lblBeschreibungX;
     return c;
 }
 
@@ -59,7 +59,7 @@ StationBrowser::StationBrowser(frmNetRadio *window, StationList *list, QWidget *
             &StationBrowser::editStationRequested);
     connect(m_interaction.get(), &ListInteraction::reportStationRequested, this,
             &StationBrowser::reportStationRequested);
-    if (auto *favourite = window->ctl<MyButton>(u"btnFavorit"))
+    if (auto *favourite = window->controls().btnFavorit)
         connect(favourite, &MyButton::clicked, this, &StationBrowser::ToggleFavourite);
 }
 

@@ -142,7 +142,7 @@ frmNetRadio::frmNetRadio(const QString &definitionPath, QWidget *parent)
     for (auto it = m_built.controls.cbegin(); it != m_built.controls.cend(); ++it)
         m_names.insert(it.value(), it.key());
     m_controls = findMainWindowControls(*this);
-    if (auto *b = ctl<MyButton>(u"btnRunter"))
+    if (auto *b = m_controls.btnRunter)
         m_imgDown = b->picture();
     m_imgUp = QPixmap(resourcesFolder() + u"/skin/arrow_up.png"_s);
     wireControls();
@@ -168,19 +168,19 @@ QList<QPixmap> frmNetRadio::imageList(QStringView name) const
 
 void frmNetRadio::wireControls()
 {
-    if (auto *b = ctl<MyButton>(u"MyButton8"))
+    if (auto *b = m_controls.MyButton8)
         connect(b, &MyButton::clicked, this, &frmNetRadio::ToggleTransparency);
-    if (auto *b = ctl<MyButton>(u"btnRunter"))
+    if (auto *b = m_controls.btnRunter)
         connect(b, &MyButton::clicked, this, &frmNetRadio::ToggleListSize);
-    if (auto *b = ctl<MyButton>(u"btnWeb"))
+    if (auto *b = m_controls.btnWeb)
         connect(b, &MyButton::clicked, this, &frmNetRadio::OpenStationWebsite);
-    if (auto *b = ctl<MyButton>(u"MyButton7"))
+    if (auto *b = m_controls.MyButton7)
         connect(b, &MyButton::clicked, this, &frmNetRadio::OpenHelpPage);
-    if (auto *b = ctl<MyButton>(u"Command2"))
+    if (auto *b = m_controls.Command2)
         connect(b, &MyButton::clicked, this, &frmNetRadio::CloseMainWindow);
-    if (auto *b = ctl<MyButton>(u"Command4"))
+    if (auto *b = m_controls.Command4)
         connect(b, &MyButton::clicked, this, &frmNetRadio::MinimiseMainWindow);
-    if (auto *t = ctl<QTimer>(u"Timer2"))
+    if (auto *t = m_controls.Timer2)
         connect(t, &QTimer::timeout, this, &frmNetRadio::UpdateClock);
 
     // Labels and pictures report clicks; the hover ones also report moves.
@@ -199,8 +199,8 @@ void frmNetRadio::wireControls()
 
 void frmNetRadio::setProductCaption(const QString &caption)
 {
-    auto *dark = ctl<QLabel>(u"Label1(0)");
-    auto *light = ctl<QLabel>(u"Label1(1)");
+    auto *dark = m_controls.Label1[0];
+    auto *light = m_controls.Label1[1];
     if (!dark || !light)
         return;
     dark->setText(caption);
@@ -219,7 +219,7 @@ void frmNetRadio::setListSizePictures(const QPixmap &up, const QPixmap &down)
 {
     m_imgUp = up;
     m_imgDown = down;
-    if (auto *b = ctl<MyButton>(u"btnRunter"))
+    if (auto *b = m_controls.btnRunter)
         b->setPicture(b->tag() == u"0" ? m_imgDown : m_imgUp);
 }
 
@@ -230,7 +230,7 @@ void frmNetRadio::ApplyTransparentColor(const QColor &colour)
 
 void frmNetRadio::ToggleTransparency()
 {
-    auto *b = ctl<MyButton>(u"MyButton8");
+    auto *b = m_controls.MyButton8;
     if (!b)
         return;
     const bool down = b->togglevalue();
@@ -241,8 +241,8 @@ void frmNetRadio::ToggleTransparency()
 
 void frmNetRadio::ToggleListSize()
 {
-    auto *button = ctl<MyButton>(u"btnRunter");
-    auto *list = ctl<QTreeView>(u"ListView1");
+    auto *button = m_controls.btnRunter;
+    auto *list = m_controls.ListView1;
     if (!button || !list)
         return;
     const bool large = button->tag() != u"0";
@@ -261,7 +261,7 @@ void frmNetRadio::OpenProductSite()
 
 void frmNetRadio::OpenStationWebsite()
 {
-    auto *b = ctl<MyButton>(u"btnWeb");
+    auto *b = m_controls.btnWeb;
     if (!b)
         return;
     const QString tag = b->tag();
@@ -290,7 +290,7 @@ void frmNetRadio::UpdateClock()
     if (!m_clockTime || time.second() != m_shownTime.second() || time.minute() != m_shownTime.minute()
         || time.hour() != m_shownTime.hour()) {
         if (!m_clockTime)
-            m_clockTime = ctl<QLabel>(u"lblZeit");
+            m_clockTime = m_controls.lblZeit;
         m_shownTime = time;
         if (m_clockTime) {
             if (m_timeFormat.isEmpty())
@@ -302,7 +302,7 @@ void frmNetRadio::UpdateClock()
     }
     if (now.date() != m_shownDate) {
         m_shownDate = now.date();
-        if (auto *l = ctl<QLabel>(u"lblDatum"))
+        if (auto *l = m_controls.lblDatum)
             l->setText(QLocale::system().toString(m_shownDate, QLocale::ShortFormat));
     }
 }
@@ -361,7 +361,7 @@ void frmNetRadio::hoverOver(const QString &name)
     } else if (name == u"lblBPS" || name == u"lblName") {
         setForeColour(u"lblSong", LabelColour);
     } else if (name == u"lblSong") {
-        auto *song = ctl<QLabel>(u"lblSong");
+        auto *song = m_controls.lblSong;
         const QString caption = song->text().trimmed();
         if (caption.isEmpty() || caption.contains(StartHint)) {
             song->setToolTip(QString());
