@@ -41,8 +41,8 @@ void ApplyTransparentColor(QWidget *form, const QColor &colour);
 // The player's main window: frameless, shaped by its skin, every control of
 // resources/windows/frmNetRadio.form at its place.
 //
-// Other modules reach the controls by their definition names, for example
-// ctl<MyButton>(u"btnWeb"), ctl<QLabel>(u"lblSong"), ctl<QTimer>(u"Timer2").
+// Other modules reach the controls typed through controls(), by definition
+// name (controls().btnWeb, controls().Timer2); ctl<T>(name) stays for tests.
 // The classes by kind (see windowbuilder.h):
 //   label, picture      QLabel           (Label1(0), lblName, Image1, picVUMeter(0) ...)
 //   button, togglebutton tonvista::MyButton (MyButton2, btnMemo(1), Command1 ...)
