@@ -3,6 +3,7 @@
 #include "catalogue/favouritemark.h"
 #include "platform/shell/messagebox.h"
 #include "engine/database.h"
+#include "engine/showntext.h"
 #include "player/frmstatus.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace {
 
 QString quotedName(const QString &name)
 {
-    return u"Radiosender \""_s + name + u'"';
+    return u"Radiosender \""_s + shownText(name) + u'"';
 }
 
 } // namespace

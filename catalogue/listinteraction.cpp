@@ -2,6 +2,7 @@
 
 #include "player/codetables.h"
 #include "engine/database.h"
+#include "engine/showntext.h"
 #include "player/frmbilder.h"
 #include "player/helpers.h"
 #include "player/stationlist.h"
@@ -42,6 +43,14 @@ void setText(QLabel *label, const QString &text)
 {
     if (label)
         label->setText(text);
+}
+
+// A name wider than its centred label would lose both ends: it ends in
+// "…" instead, as in the list.
+void setElidedText(QLabel *label, const QString &text)
+{
+    if (label)
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width()));
 }
 
 } // namespace
@@ -181,12 +190,12 @@ void ListInteraction::panelHidden()
 void ListInteraction::fillPanel(int row)
 {
     const StationListModel &model = *m_list.model();
-    setText(m_c.lblSendername, model.text(row, StationListModel::NameColumn));
+    setElidedText(m_c.lblSendername, model.shownText(row, StationListModel::NameColumn));
     // The stored "096" shows as 96 kbps.
     const double rate = leadingNumber(model.text(row, StationListModel::BitrateColumn));
     setText(m_c.lblBitrateX, QString::number(rate) + u" kbps"_s);
-    setText(m_c.lblGenreX, model.text(row, StationListModel::GenreColumn));
-    setText(m_c.lblBeschreibungX, model.text(row, StationListModel::BeschreibungColumn));
+    setText(m_c.lblGenreX, model.shownText(row, StationListModel::GenreColumn));
+    setText(m_c.lblBeschreibungX, model.shownText(row, StationListModel::BeschreibungColumn));
     const frmBilder &store = frmBilder::instance();
     setPicture(m_c.imgFavoritX, favoritFromListText(model.text(row, StationListModel::FavoritColumn))
                                     ? store.imgYes()
@@ -209,7 +218,7 @@ void ListInteraction::ListMouseMove(const QPoint &viewportPos)
     view->setFocus(Qt::MouseFocusReason);
     if (m_list.model()->rowCount() == 0) {
         showPanel(false);
-        view->setToolTip(QString());
+        setHoverKey(QString());
         return;
     }
     const int row = m_list.rowAt(viewportPos);
@@ -218,12 +227,20 @@ void ListInteraction::ListMouseMove(const QPoint &viewportPos)
         fillPanel(row);
         key = m_list.model()->text(row, StationListModel::NameColumn);
     }
-    // The list's tooltip text is the key: the panel changes only when the
-    // mouse reaches another station or leaves the rows.
-    if (key == view->toolTip())
+    // The panel changes only when the mouse reaches another station or
+    // leaves the rows.
+    if (key == m_hoverKey)
         return;
-    view->setToolTip(key);
+    setHoverKey(key);
     showPanel(!key.isEmpty());
+}
+
+void ListInteraction::setHoverKey(const QString &key)
+{
+    m_hoverKey = key;
+    // The list's tooltip shows the name; the key stays the name as stored.
+    if (m_c.listView1)
+        m_c.listView1->setToolTip(plainToolTip(key));
 }
 
 } // namespace tonvista

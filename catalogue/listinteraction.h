@@ -67,6 +67,10 @@ public:
     // Highlights a random row of two or more; CurrentStation stays.
     void ZufallsSender();
 
+    // The name of the station the hover panel last showed, or "": the
+    // panel's key. The list's tooltip shows it.
+    [[nodiscard]] const QString &hoverKey() const { return m_hoverKey; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -80,6 +84,7 @@ private:
     void readSelectedStation();
     void showPanel(bool shown);
     void fillPanel(int row);
+    void setHoverKey(const QString &key);
     // The skin's shape leaves part of the panel's place out: the window
     // takes the panel into its shape while it shows.
     void panelShown();
@@ -91,6 +96,7 @@ private:
     QAction *m_entries[3] = {};
     QRegion m_shapeWithoutPanel;
     QRegion m_shapeWithPanel;
+    QString m_hoverKey;
 };
 
 } // namespace tonvista

@@ -8,6 +8,7 @@
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "engine/playback.h"
+#include "engine/showntext.h"
 #include "player/playstart.h"
 #include "player/stationlist.h"
 
@@ -76,7 +77,7 @@ void showPresetSlot(MyButton *button, const QString &number, const QString &name
     if (!button)
         return;
     button->setTag(number);
-    button->setToolTip(name);
+    button->setToolTip(plainToolTip(name));
     button->setEnabled(enabled);
 }
 
@@ -124,8 +125,7 @@ void PresetButtons::LoadPresetButtons()
             b->setEnabled(false); // keeps the tooltip "Festsender"
             continue;
         }
-        b->setTag(stored.at(n - 1).number);
-        b->setToolTip(stored.at(n - 1).name);
+        showPresetSlot(b, stored.at(n - 1).number, stored.at(n - 1).name, b->isEnabled());
     }
 }
 

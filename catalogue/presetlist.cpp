@@ -1,5 +1,7 @@
 #include "catalogue/presetlist.h"
 
+#include "engine/showntext.h"
+
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
@@ -8,9 +10,13 @@ namespace tonvista {
 namespace {
 enum Column { ButtonColumn = 0, NameColumn = 1, NumberColumn = 2 };
 
+// The row shows the text cut; the slot keeps it whole.
+constexpr int WholeTextRole = Qt::UserRole;
+
 QStandardItem *textItem(const QString &text)
 {
-    auto *item = new QStandardItem(text);
+    auto *item = new QStandardItem(shownText(text));
+    item->setData(text, WholeTextRole);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
@@ -76,7 +82,7 @@ PresetSlot PresetList::slotAt(int row) const
         return {};
     const auto text = [this, row](int column) {
         const QStandardItem *item = m_model->item(row - 1, column);
-        return item ? item->text() : QString();
+        return item ? item->data(WholeTextRole).toString() : QString();
     };
     return {text(NumberColumn), text(NameColumn)};
 }

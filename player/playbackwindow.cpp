@@ -14,6 +14,7 @@
 #include "player/playstart.h"
 #include "player/recordbutton.h"
 #include "engine/recording.h"
+#include "engine/showntext.h"
 #include "engine/volume.h"
 
 #include <QAbstractButton>
@@ -336,11 +337,11 @@ void PlaybackWindow::showHeaders(const StreamHeaders &headers)
 {
     // A label whose header is missing keeps what it showed.
     if (headers.name)
-        setText(controls().lblName, *headers.name);
+        setText(controls().lblName, shownText(*headers.name));
     if (headers.bitRate)
-        setText(controls().lblBPS, *headers.bitRate + u" kbps"_s);
+        setText(controls().lblBPS, shownText(*headers.bitRate) + u" kbps"_s);
     if (headers.genre)
-        setText(controls().lblGenre, *headers.genre);
+        setText(controls().lblGenre, shownText(*headers.genre));
 }
 
 void PlaybackWindow::showPlaybackLook(bool stopped)

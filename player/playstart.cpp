@@ -1,6 +1,7 @@
 #include "player/playstart.h"
 
 #include "engine/playback.h"
+#include "engine/showntext.h"
 #include "platform/controls/mybutton.h"
 #include "player/frmnetradio.h"
 #include "player/stationinfo.h"
@@ -96,7 +97,7 @@ void PlayStart::showStationLink(const QString &link) const
 void PlayStart::showStationCity(const QString &city) const
 {
     if (auto *ort = m_window.controls().lblOrt)
-        ort->setText(city);
+        ort->setText(shownText(city));
 }
 
 void PlayStart::showStationInfo(const QString &country, const QString &language, const QString &picture) const

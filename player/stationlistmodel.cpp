@@ -1,5 +1,6 @@
 #include "player/stationlistmodel.h"
 
+#include "engine/showntext.h"
 #include "platform/db/database.h"
 
 #include <QColor>
@@ -127,10 +128,10 @@ QVariant StationListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return text(index.row(), index.column());
+        return shownText(index.row(), index.column());
     // The list's tooltip is the name of the station under the mouse.
     if (role == Qt::ToolTipRole)
-        return text(index.row(), NameColumn);
+        return plainToolTip(shownText(index.row(), NameColumn));
     if (role == Qt::DecorationRole && index.column() == NameColumn) {
         const QPixmap picture = m_pictures.picture(m_storage.rows[std::size_t(index.row())].picture);
         return picture.isNull() ? QVariant() : QVariant(picture);
@@ -154,6 +155,19 @@ QString StationListModel::text(int row, int column) const
     const auto &bounds = m_storage.rows[std::size_t(row)].bounds;
     return QString::fromUtf8(m_storage.text.data() + bounds[std::size_t(column)],
                              qsizetype(bounds[std::size_t(column) + 1] - bounds[std::size_t(column)]));
+}
+
+QString StationListModel::shownText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
+        return {};
+    const auto &bounds = m_storage.rows[std::size_t(row)].bounds;
+    const char *begin = m_storage.text.data() + bounds[std::size_t(column)];
+    const auto length = qsizetype(bounds[std::size_t(column) + 1] - bounds[std::size_t(column)]);
+    // A UTF-16 unit takes at most 3 bytes: these bytes hold more units than
+    // are shown, so the cut is made as for the whole text.
+    constexpr qsizetype Enough = (ShownTextLimit + 3) * 3;
+    return tonvista::shownText(QString::fromUtf8(begin, std::min(length, Enough)));
 }
 
 StationListRow StationListModel::row(int row) const

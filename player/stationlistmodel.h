@@ -94,6 +94,9 @@ public:
     void setRowNameAndRating(int row, const QString &senderUrl, const QString &senderName, int bewertung);
     [[nodiscard]] StationListRow row(int row) const;
     [[nodiscard]] QString text(int row, int column) const;
+    // The text as the list shows it, cut as shownText() cuts; reads only
+    // the stored bytes it may show.
+    [[nodiscard]] QString shownText(int row, int column) const;
     // First row whose station number equals nr, or -1.
     [[nodiscard]] int findStation(int nr) const;
 

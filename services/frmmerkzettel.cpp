@@ -2,6 +2,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
+#include "engine/showntext.h"
 #include "player/helpers.h"
 #include "services/memolist.h"
 #include "services/settingsrow.h"
@@ -21,6 +22,20 @@ namespace {
 
 // Cleared as soon as the window starts to close.
 QPointer<frmMerkzettel> s_loaded;
+
+// A row shows its entry cut; the entry itself is kept whole beside it.
+constexpr int WholeEntryRole = Qt::UserRole;
+
+void appendEntry(QListWidget &list, const QString &entry)
+{
+    auto *item = new QListWidgetItem(shownText(entry), &list);
+    item->setData(WholeEntryRole, entry);
+}
+
+QString entryOf(const QListWidgetItem &item)
+{
+    return item.data(WholeEntryRole).toString();
+}
 
 } // namespace
 
@@ -67,7 +82,7 @@ QStringList frmMerkzettel::entries() const
     QStringList out;
     if (m_list) {
         for (int i = 0; i < m_list->count(); ++i)
-            out << m_list->item(i)->text();
+            out << entryOf(*m_list->item(i));
     }
     return out;
 }
@@ -76,7 +91,7 @@ void frmMerkzettel::addEntry(const QString &entry)
 {
     if (!m_list)
         return;
-    m_list->addItem(entry);
+    appendEntry(*m_list, entry);
     setActionsEnabled(true);
 }
 
@@ -88,8 +103,10 @@ void frmMerkzettel::loadStep()
         const QSize own = frameGeometry().size();
         move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
     }
-    if (m_list)
-        m_list->addItems(LoadMemoList());
+    if (m_list) {
+        for (const QString &entry : LoadMemoList())
+            appendEntry(*m_list, entry);
+    }
     if (m_mail)
         m_mail->setText(readSettingsField(QLatin1String(EmailAddressField)).value_or(QString()));
 }
@@ -153,7 +170,7 @@ void frmMerkzettel::copyMarkedTitle()
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(MemoEntryTitle(m_list->currentItem()->text()));
+    clipboard->setText(MemoEntryTitle(entryOf(*m_list->currentItem())));
 }
 
 void frmMerkzettel::send()

@@ -5,6 +5,7 @@
 #include "platform/shell/messagebox.h"
 #include "engine/database.h"
 #include "engine/equalizer.h"
+#include "engine/showntext.h"
 #include "player/paths.h"
 #include "player/stationlist.h"
 #include "engine/streamheaders.h"
@@ -237,7 +238,7 @@ void frmAddSender::add()
         return;
     }
     (void)ReloadStationList();
-    (void)shell::MsgBox(this, u"Der Radiosender \""_s + name + u"\" wurde erfolgreich hinzugefügt."_s,
+    (void)shell::MsgBox(this, u"Der Radiosender \""_s + shownText(name) + u"\" wurde erfolgreich hinzugefügt."_s,
                         u"Tonvista"_s, shell::MessageIcon::Information);
     unload();
 }

@@ -12,15 +12,22 @@
 // as the window thread's processor time, which the machine's load changes
 // less. Uses the display of the environment (offscreen when none).
 //
-// Usage: bench_startup [--large-catalogue]
+// Usage: bench_startup [--large-catalogue] [--long-name] [--runs N]
 //
 // With --large-catalogue the working catalogue is the browser benchmarks'
 // generated one of 30,000 stations instead of the shipped one.
+//
+// With --long-name the bench starts the program instead from two working
+// catalogues, alternately: the catalogue as it is, and the same with the
+// name of the start's current station (number 4, first in the list) 8 MB
+// long, as another tool or an update may write it; it prints both starts
+// and their ratio.
 
 #include "app/startup.h"
 #include "bench/browser/benchcatalogue.h"
 #include "platform/db/database.h"
 #include "platform/shell/messagebox.h"
+#include "platform/shell/shell.h"
 #include "player/cataloguecheck.h"
 #include "player/frmnetradio.h"
 
@@ -141,6 +148,103 @@ std::vector<double> runChild(const QProcessEnvironment &env, const QStringList &
     return numbers;
 }
 
+// The environment of a child whose HOME is home.
+QProcessEnvironment childEnvironment(const QString &home)
+{
+    // Without a sound card the output is ALSA's null device, as in the tests.
+    if (QFile asoundrc(home + u"/.asoundrc"); asoundrc.open(QIODevice::WriteOnly))
+        asoundrc.write("pcm.!default { type null }\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + u"/.config");
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+QString workingCatalogue(const QString &home)
+{
+    return home + u"/Documents/Tonvista/list.tvl";
+}
+
+// The working catalogue of home: the generated one, or else the shipped
+// one as the first start copies it.
+bool makeWorkingCatalogue(const QString &home, bool large)
+{
+    const QString working = workingCatalogue(home);
+    if (!QDir().mkpath(QFileInfo(working).path()))
+        return false;
+    if (large)
+        return tonvista::bench::makeCatalogue(working);
+    return QFile::copy(tonvista::shell::programFolder() + u"/listdefault.tvl", working)
+           && QFile::setPermissions(working, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+constexpr qint16 LongNameStation = 4; // the start's current station by default
+constexpr qsizetype LongNameLength = 8 * 1024 * 1024;
+
+// Station 4's name becomes 8 MB long; it sorts first.
+bool writeLongName(const QString &path)
+{
+    QString name = QStringLiteral("0 Langer Name ");
+    name += QString(LongNameLength - name.size(), u'x');
+    tonvista::db::Database database;
+    if (!database.open(path, tonvista::db::Sharing::Shared, tonvista::db::Access::Writable)
+        || !database.execute(QStringLiteral("UPDATE liste SET SenderName = ? WHERE nr = ? AND SenderUrl <> ''"),
+                             {name, LongNameStation}))
+        return false;
+    tonvista::db::Recordset rs;
+    const bool written = rs.open(database, QStringLiteral("SELECT length(SenderName) FROM liste WHERE nr = ?"),
+                                 tonvista::db::RecordsetKind::Snapshot, {LongNameStation})
+                         && !rs.isEof() && rs.integerOf(0) == LongNameLength;
+    rs.close();
+    return database.close() && written;
+}
+
+// Starts alternately from a catalogue as it is and from the same with one
+// 8 MB name.
+int longNameRuns(bool large, int runs)
+{
+    QTemporaryDir plainHome;
+    QTemporaryDir longHome;
+    if (!makeWorkingCatalogue(plainHome.path(), large) || !makeWorkingCatalogue(longHome.path(), large)
+        || !writeLongName(workingCatalogue(longHome.path()))) {
+        std::fprintf(stderr, "cannot make the catalogues\n");
+        return 1;
+    }
+    const QProcessEnvironment plainEnv = childEnvironment(plainHome.path());
+    const QProcessEnvironment longEnv = childEnvironment(longHome.path());
+    Figures plain, plainCpu, withLong, withLongCpu;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool isLong : {false, true}) {
+            double wall = -1;
+            const std::vector<double> painted =
+                runChild(isLong ? longEnv : plainEnv, {QStringLiteral("--child")}, "painted", &wall);
+            if (painted.size() != 1) {
+                std::fprintf(stderr, "run %d: no first paint%s\n", i, isLong ? " with the long name" : "");
+                return 1;
+            }
+            if (i == 0) // the first runs warm the caches
+                continue;
+            (isLong ? withLong : plain).times.push_back(wall);
+            (isLong ? withLongCpu : plainCpu).times.push_back(painted[0]);
+        }
+    }
+    std::printf("catalogue: %s, %lld bytes; with the long name %lld bytes (%s)\n",
+                large ? qPrintable(QString::number(tonvista::bench::Stations) + u" stations") : "the shipped one",
+                QFileInfo(workingCatalogue(plainHome.path())).size(),
+                QFileInfo(workingCatalogue(longHome.path())).size(),
+                plainEnv.contains(QStringLiteral("DISPLAY")) ? "X11" : "offscreen");
+    plain.print("start to first paint");
+    plainCpu.print("  window thread cpu");
+    withLong.print("the same with one 8 MB name");
+    withLongCpu.print("  window thread cpu");
+    std::printf("with the long name / without: %.2f (clock), %.2f (window thread cpu); target <= 1.20\n",
+                withLong.median() / plain.median(), withLongCpu.median() / plainCpu.median());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -151,23 +255,20 @@ int main(int argc, char *argv[])
         return checkChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const bool large = argc > 1 && qstrcmp(argv[1], "--large-catalogue") == 0;
-    constexpr int runs = 21;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool large = args.contains(u"--large-catalogue");
+    const qsizetype runsAt = args.indexOf(u"--runs");
+    // One more than asked: the first run of each kind is dropped.
+    const int runs = (runsAt >= 0 ? std::max(1, args.value(runsAt + 1).toInt()) : 20) + 1;
+    if (args.contains(u"--long-name"))
+        return longNameRuns(large, runs);
+
     QTemporaryDir home;
-    // Without a sound card the output is ALSA's null device, as in the tests.
-    if (QFile asoundrc(home.path() + u"/.asoundrc"); asoundrc.open(QIODevice::WriteOnly))
-        asoundrc.write("pcm.!default { type null }\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + u"/.config");
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment env = childEnvironment(home.path());
 
     // The first start copies the shipped catalogue here unless one is made.
-    const QString folder = home.path() + u"/Documents/Tonvista";
-    const QString working = folder + u"/list.tvl";
-    if (large && (!QDir().mkpath(folder) || !tonvista::bench::makeCatalogue(working))) {
+    const QString working = workingCatalogue(home.path());
+    if (large && !makeWorkingCatalogue(home.path(), true)) {
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
     }

@@ -216,9 +216,11 @@ void sevText::setUnitText(const QString &unit)
     update();
 }
 
+// A text set by the program stays whole, however long; typing adds no
+// more than the limit allows.
 int sevText::typingLimit() const
 {
-    return m_maxLength > 0 ? qMax(m_maxLength, m_setLength) : 32767;
+    return qMax(m_maxLength > 0 ? m_maxLength : 32767, m_setLength);
 }
 
 // A field of several lines has no limit of its own: a longer text typed is

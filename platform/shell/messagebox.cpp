@@ -46,6 +46,8 @@ public:
         : QMessageBox(icon, title, text, QMessageBox::NoButton, owner)
         , m_owner(owner)
     {
+        // Messages quote station names and stream texts: never markup.
+        setTextFormat(Qt::PlainText);
     }
 
 protected:

@@ -15,6 +15,7 @@
 #include "engine/playback.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/sqliteshell.h"
+#include "tests/support/tooltiptext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,6 +73,8 @@ private:
     QWidget *shape() const { return window().ctl<QWidget>(u"Shape1"); }
     QMenu *menu() const { return m_program->browser()->stationMenu(); }
     QAction *entry(int position) const { return menu()->actions().value(position); }
+    // The name of the station the hover panel shows, its key.
+    QString hoverKey() const { return m_program->browser()->interaction().hoverKey(); }
 
     void start(const QStringList &changes = {})
     {
@@ -383,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(shape()->isVisible());
         QCOMPARE(window().mask().intersected(inside), QRegion(inside));
         QCOMPARE(panelText(), u"rock antenne|96 kbps|Rock|"_s);
-        QCOMPARE(list()->toolTip(), u"rock antenne"_s);
+        QCOMPARE(hoverKey(), u"rock antenne"_s);
         QCOMPARE(imageOf(label(u"imgFavoritX")->pixmap()), imageOf(store.imgNo()));
         QCOMPARE(imageOf(label(u"imgLandX")->pixmap()), imageOf(countryFlag(*findCountryRow(u"GER"))));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list()));
@@ -399,7 +402,7 @@ private Q_SLOTS:
         moveTo(viewport(), belowTheRows());
         QVERIFY(!panel()->isVisible());
         QVERIFY(!shape()->isVisible());
-        QCOMPARE(list()->toolTip(), QString());
+        QCOMPARE(hoverKey(), QString());
         QCOMPARE(window().mask(), skinShape);
         moveTo(viewport(), rowPoint(4));
         QVERIFY(panel()->isVisible());
@@ -408,13 +411,62 @@ private Q_SLOTS:
         // same row does not show it again, another row does.
         moveTo(&window(), windowSurface());
         QVERIFY(!panel()->isVisible());
-        QCOMPARE(list()->toolTip(), u"Radio 'Eins'"_s);
+        QCOMPARE(hoverKey(), u"Radio 'Eins'"_s);
         QCOMPARE(window().mask(), skinShape);
         moveTo(viewport(), rowPoint(4));
         QVERIFY(!panel()->isVisible());
         moveTo(viewport(), rowPoint(1));
         QVERIFY(panel()->isVisible());
         QCOMPARE(label(u"lblSendername")->text(), u"Ärger FM"_s);
+    }
+
+    // Names, genres and comments show in the list, its tooltip and the
+    // hover panel as typed, cut to a length the window can lay out; the
+    // row and the panel's key keep them whole.
+    void stationTextsShowAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString markup = u"<img src=\"file:///tmp/x.png\"><b>x</b>"_s;
+        QTest::newRow("markup") << markup << markup;
+        // The character of two units across the cut is left out whole.
+        const QString head = QString(999, u'a');
+        QTest::newRow("long") << QString(head + u"\U0001F600"_s + QString(40000, u'b'))
+                              << QString(head + u'\u2026');
+    }
+
+    void stationTextsShowAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const auto asRichTip = [](const QString &tip) { return tip.startsWith(u"<qt>") && tip.endsWith(u"</qt>"); };
+        start({u"UPDATE liste SET SenderName = '%1', Genre = '%1', beschreibung = '%1' WHERE nr = 3"_s.arg(
+            QString(text).replace(u"'"_s, u"''"_s))});
+        const StationListModel *model = stationList()->model();
+        const int row = model->findStation(3);
+        QCOMPARE(model->row(row).senderName, text);
+        const QModelIndex name = model->index(row, StationListModel::NameColumn);
+        QCOMPARE(name.data().toString(), shown);
+        const QString rowTip = name.data(Qt::ToolTipRole).toString();
+        QCOMPARE(testsupport::toolTipAsShown(rowTip), shown);
+        QVERIFY(asRichTip(rowTip));
+
+        moveTo(viewport(), rowPoint(3));
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(hoverKey(), text);
+        QCOMPARE(testsupport::toolTipAsShown(list()->toolTip()), shown);
+        QVERIFY(asRichTip(list()->toolTip()));
+        for (const auto field : {u"lblSendername", u"lblGenreX", u"lblBeschreibungX"})
+            QCOMPARE(label(field)->textFormat(), Qt::PlainText);
+        QCOMPARE(label(u"lblGenreX")->text(), shown);
+        QCOMPARE(label(u"lblBeschreibungX")->text(), shown);
+        // A name wider than its centred label shows its start and ends in
+        // "…", as in the list.
+        const QLabel *nameLabel = label(u"lblSendername");
+        const QString panelName = nameLabel->text();
+        QVERIFY2(panelName == shown || (panelName.endsWith(u'\u2026') && shown.startsWith(panelName.chopped(1))),
+                 qPrintable(panelName.left(60)));
+        QVERIFY(nameLabel->fontMetrics().horizontalAdvance(panelName) <= nameLabel->contentsRect().width());
     }
 
     void hoverPanelKeepsTheFlagOfAnUnknownCountry()
@@ -452,7 +504,7 @@ private Q_SLOTS:
         pick(u"cboGenre", u"Tango"_s);
         moveTo(viewport(), QPoint(20, 5));
         QVERIFY(!panel()->isVisible());
-        QCOMPARE(list()->toolTip(), QString());
+        QCOMPARE(hoverKey(), QString());
     }
 
     void favourite_data()

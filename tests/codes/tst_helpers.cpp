@@ -1,3 +1,4 @@
+#include "engine/showntext.h"
 #include "player/helpers.h"
 
 #include <QTest>
@@ -17,6 +18,10 @@ private Q_SLOTS:
     void emailAddress_data();
     void emailAddress();
     void formLoaded();
+    void shownText_data();
+    void shownText();
+    void plainToolTip_data();
+    void plainToolTip();
 };
 
 void tst_Helpers::emailAddress_data()
@@ -86,6 +91,53 @@ void tst_Helpers::formLoaded()
 
     info.reset();
     QVERIFY(!IsFormLoaded(u"frmInfo"_s));
+}
+
+void tst_Helpers::shownText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString a999 = QString(999, u'a');
+    const QString a1000 = QString(1000, u'a');
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("short, as typed") << u"<b>Radio</b>  Eins"_s << u"<b>Radio</b>  Eins"_s;
+    QTest::newRow("exactly the limit") << a1000 << a1000;
+    QTest::newRow("one unit more") << QString(a1000 + u'b') << QString(a1000 + u'\u2026');
+    QTest::newRow("8 MB") << QString(a999 + QString(8 * 1024 * 1024, u'z')) << QString(a999 + u"z\u2026"_s);
+    QTest::newRow("pair across the cut") << QString(a999 + u"\U0001F600b"_s) << QString(a999 + u'\u2026');
+    QTest::newRow("pair just before the cut") << QString(QString(998, u'a') + u"\U0001F600b"_s)
+                                              << QString(QString(998, u'a') + u"\U0001F600\u2026"_s);
+    QTest::newRow("combining mark after the cut") << QString(a999 + u"e\u0301x"_s) << QString(a999 + u'\u2026');
+    // One character of base and marks longer than the limit: cut between
+    // code points rather than show nothing.
+    QTest::newRow("one endless grapheme") << QString(u'e' + QString(2000, u'\u0301'))
+                                          << QString(u'e' + QString(999, u'\u0301') + u'\u2026');
+}
+
+void tst_Helpers::shownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(tonvista::shownText(text), shown);
+}
+
+void tst_Helpers::plainToolTip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("empty: no tooltip") << QString() << QString();
+    QTest::newRow("plain name") << u"Bayern 3"_s << u"<qt>Bayern 3</qt>"_s;
+    QTest::newRow("markup") << u"<img src=\"file:///tmp/x.png\"><b>x</b> & co"_s
+                            << u"<qt>&lt;img src=&quot;file:///tmp/x.png&quot;&gt;&lt;b&gt;x&lt;/b&gt; &amp; co</qt>"_s;
+    QTest::newRow("runs of blanks, lines") << u" a  b\nc"_s << u"<qt>&nbsp;a &nbsp;b<br>c</qt>"_s;
+    QTest::newRow("cut") << QString(1200, u'<') << QString(u"<qt>"_s + u"&lt;"_s.repeated(1000) + u"\u2026</qt>"_s);
+}
+
+void tst_Helpers::plainToolTip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+    QCOMPARE(tonvista::plainToolTip(text), tip);
 }
 
 QTEST_MAIN(tst_Helpers)

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void playbackLook_data();
     void playbackLook();
     void aPlayOnTheLabels();
+    void streamHeadersShowAsTyped_data();
+    void streamHeadersShowAsTyped();
     void failedPlay();
     void everyFailedPlayShowsItsBox_data();
     void everyFailedPlayShowsItsBox();
@@ -211,6 +213,34 @@ void tst_PlaybackWindow::aPlayOnTheLabels()
     QVERIFY(widget(u"btnStop")->isEnabled());
     QVERIFY(widget(u"btnStop")->isVisible());
     QVERIFY(!timer(u"tmrNetRadio")->isActive());
+}
+
+// A stream's name and genre show as the server sent them, cut to a length
+// the labels can lay out.
+void tst_PlaybackWindow::streamHeadersShowAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("shown");
+    const QByteArray markup = "<img src=\"file:///tmp/x.png\"><b>x</b>";
+    QTest::newRow("markup") << markup << QString::fromLatin1(markup);
+    QTest::newRow("long") << QByteArray(5000, 'n') << QString(QString(1000, u'n') + u'\u2026');
+}
+
+void tst_PlaybackWindow::streamHeadersShowAsTyped()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, shown);
+    LoopbackServer server;
+    server.route("/s", icy().header("icy-name", header).header("icy-genre", header).header("icy-br", "128")
+                           .body(mp3(3)).hold());
+    QVERIFY(server.start());
+    int index = 0;
+    m_player->engine->RadioPlay(QString::fromLatin1(server.url("/s")), index, 50.0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->engine->isPlaying(), 10000);
+    for (const auto name : {u"lblName", u"lblGenre"}) {
+        QCOMPARE(m_player->text(name), shown);
+        QCOMPARE(m_player->window->ctl<QLabel>(name)->textFormat(), Qt::PlainText);
+    }
 }
 
 void tst_PlaybackWindow::failedPlay()

@@ -15,6 +15,7 @@
 #include "player/stationlist.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/tooltiptext.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -102,7 +103,7 @@ QByteArray catalogueBytes()
 // A button as the user sees it: tag, tooltip, enabled, pressed, highlighted.
 QString look(const MyButton *b)
 {
-    return b->tag() + u'|' + b->toolTip() + u'|' + (b->isEnabled() ? u"on"_s : u"off"_s)
+    return b->tag() + u'|' + testsupport::toolTipAsShown(b->toolTip()) + u'|' + (b->isEnabled() ? u"on"_s : u"off"_s)
            + (b->togglevalue() ? u"|down"_s : u""_s) + (hasPresetHighlight(b) ? u"|lit"_s : u""_s);
 }
 
@@ -205,6 +206,8 @@ private Q_SLOTS:
     void unreadableSlotsKeepTheWindowOpen();
     void unwritableSlotsChangeNothing_data();
     void unwritableSlotsChangeNothing();
+    void stationTextsShowAsTyped_data();
+    void stationTextsShowAsTyped();
 };
 
 void tst_Presets::startupLoadsTheSlots_data()
@@ -628,6 +631,67 @@ void tst_Presets::unwritableSlotsChangeNothing()
     QCOMPARE(catalogueBytes(), before);
     QCOMPARE(looks(), looksBefore);
     QVERIFY(!frmStatus::loaded() || !frmStatus::loaded()->isVisible());
+}
+
+// A station name shows on the buttons, in the preset windows' lists and in
+// the city label as typed and cut to a length a window can lay out; the
+// fields, the settings row and the key of a slot keep it whole.
+void tst_Presets::stationTextsShowAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString markup = u"<img src=\"file:///tmp/x.png\"><b>x</b>"_s;
+    QTest::newRow("markup") << markup << markup;
+    // The character of two units across the cut is left out whole.
+    const QString head = QString(999, u'a');
+    QTest::newRow("long") << QString(head + u"\U0001F600"_s + QString(40000, u'b')) << QString(head + u'\u2026');
+}
+
+void tst_Presets::stationTextsShowAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const auto asRichTip = [](const QString &tip) { return tip.startsWith(u"<qt>") && tip.endsWith(u"</qt>"); };
+    makeWorkingCatalogue({{u"M1"_s, u"1"_s}, {u"M1name"_s, text}});
+    {
+        db::Database db;
+        QVERIFY(db.open(cataloguePath(), db::Sharing::Exclusive, db::Access::Writable));
+        QVERIFY(db.execute(u"UPDATE liste SET SenderName = ?, Ort = ? WHERE nr = 2"_s, {text, text}));
+        QVERIFY(db.close());
+    }
+    start();
+    QCOMPARE(testsupport::toolTipAsShown(button(1)->toolTip()), shown);
+    QVERIFY(asRichTip(button(1)->toolTip()));
+
+    ReadStationRecord(2);
+    withModal(assignmentOpener(), [&](FormDialog &dialog) {
+        QCOMPARE(dialog.ctl<sevText>(u"txtSendername")->text(), text);
+        auto *view = dialog.ctl<QTreeView>(u"lstvFestsender");
+        QCOMPARE(rowText(view, 1, 1), shown);
+        clickRow(view, 3);
+        QTest::mouseClick(dialog.ctl<MyButton>(u"Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(stored(u"M3name"_s), text);
+    QCOMPARE(testsupport::toolTipAsShown(button(3)->toolTip()), shown);
+    QVERIFY(asRichTip(button(3)->toolTip()));
+
+    // The editor's save writes back the whole names its list holds.
+    withModal(editorOpener(), [&](FormDialog &dialog) {
+        auto *view = dialog.ctl<QTreeView>(u"lstvFestsender");
+        QCOMPARE(rowText(view, 3, 1), shown);
+        clickRow(view, 3);
+        QTest::mouseClick(dialog.ctl<MyButton>(u"btnUp"), Qt::LeftButton);
+        QTest::mouseClick(dialog.ctl<MyButton>(u"Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(stored(u"M1name"_s), text);
+    QCOMPARE(stored(u"M2name"_s), text);
+    QCOMPARE(testsupport::toolTipAsShown(button(2)->toolTip()), shown);
+
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    auto *city = window().ctl<QLabel>(u"lblOrt");
+    QCOMPARE(city->text(), shown);
+    QCOMPARE(city->textFormat(), Qt::PlainText);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_program->playback().connectThreadRunning(), 20000);
 }
 
 QTEST_MAIN(tst_Presets)

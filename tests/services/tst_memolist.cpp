@@ -314,6 +314,27 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
+    // An entry longer than a row can lay out shows cut; the copy and the
+    // table keep it whole.
+    void longEntryStaysWhole()
+    {
+        const QString title = u"<b>Artist</b> - "_s + QString(5000, u's');
+        const QString entry = u"07.03.2024 18:05:09 # "_s + title;
+        storeTitles({entry});
+        start();
+        QGuiApplication::clipboard()->setText(u"vorher"_s);
+        QString shown;
+        QVERIFY(withModal<frmMerkzettel>(
+            [&] { QTest::mouseClick(window().ctl<MyButton>(u"btnMekzettel"), Qt::LeftButton); },
+            [&](frmMerkzettel &memo) {
+                shown = marked(memo);
+                click(memo, u"btnCopy");
+            }));
+        QCOMPARE(shown, QString(entry.left(1000) + u'\u2026'));
+        QCOMPARE(QGuiApplication::clipboard()->text(), title);
+        QCOMPARE(storedTitles(), QStringList{u"T # "_s + title});
+    }
+
     // The address box offers the stored address; Null gives an empty box.
     void addressBox_data()
     {

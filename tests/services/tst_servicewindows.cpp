@@ -368,6 +368,24 @@ private Q_SLOTS:
                  (QStringList{m_site.base() + u'/', QUrl::fromLocalFile(dataFolder() + u"Aufnahmen/"_s).toString(),
                               u"https://autor.tonvista.invalid/"_s}));
     }
+    // The update file limits no field: the info window's fields show the
+    // catalogue's date and version whole, however long.
+    void infoWindowFieldsKeepLongTexts()
+    {
+        const QString date = u"01.06.2025 "_s + QString(40000, u'd');
+        const QString revision = u"<b>7</b>"_s + QString(40000, u'r');
+        makeWorkingCatalogue({{u"Datum"_s, date}, {u"Revision"_s, revision}});
+        start();
+        QStringList texts;
+        const bool shown = withModal<frmInfo>(
+            [&] { QTest::mouseClick(window().ctl<MyButton>(u"MyButton6"), Qt::LeftButton); },
+            [&](frmInfo &info) {
+                for (const auto name : {u"sevTextListeDatum(0)", u"sevTextListeDatum(1)"})
+                    texts << info.ctl<sevText>(name)->text();
+            });
+        QVERIFY(shown);
+        QCOMPARE(texts, (QStringList{date, revision}));
+    }
 };
 
 QTEST_MAIN(tst_ServiceWindows)

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void maxLengthAndReadOnly();
     void maxLengthHoldsBackTypingOnly_data();
     void maxLengthHoldsBackTypingOnly();
+    void setTextOfAnyLengthStaysWhole_data();
+    void setTextOfAnyLengthStaysWhole();
     void focusAndKeyEvents();
 };
 
@@ -226,6 +228,29 @@ void tst_Controls::maxLengthHoldsBackTypingOnly()
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, u"defghijklm"_s);
     QCOMPARE(field.text(), u"abcdefghij"_s);
+}
+
+// A field without a limit of its own keeps a text the program sets, longer
+// than a line edit takes by default, whole.
+void tst_Controls::setTextOfAnyLengthStaysWhole_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("one line") << int(sevText::TextField) << false;
+    QTest::newRow("several lines") << int(sevText::TextField) << true;
+    QTest::newRow("drop-down") << int(sevText::DropDown) << false;
+}
+
+void tst_Controls::setTextOfAnyLengthStaysWhole()
+{
+    QFETCH(int, style);
+    QFETCH(bool, multiLine);
+    sevText field;
+    field.setStyle(style);
+    field.setMultiLine(multiLine);
+    const QString text = QString(40000, u'a') + u'z';
+    field.setText(text);
+    QCOMPARE(field.text(), text);
 }
 
 void tst_Controls::focusAndKeyEvents()

@@ -1,5 +1,6 @@
 // Every message box of the program opens centred over the window that asked
-// for it, with its real size, on the real window system.
+// for it, with its real size, on the real window system, and shows its text
+// as it stands.
 
 #include "platform/shell/messagebox.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -19,22 +21,29 @@ namespace {
 
 enum class Asker { Window, Control, Dialog, HiddenWindow, NobodyWithActiveWindow, Nobody };
 
-// Shows a box for owner and notes where it opened; the box is then closed.
-QRect openedAt(QWidget *owner)
+// Shows a box for owner with text; look sees it once it shows, then the
+// box is closed.
+void showBox(QWidget *owner, const QString &text, const std::function<void(const QMessageBox &)> &look)
 {
-    QRect frame;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        frame = box->frameGeometry();
+        look(*box);
         box->accept();
     });
     watch.start();
-    (void)shell::MsgBox(owner, u"Die Verbindung ist abgebrochen."_s, u"Verbindungsfehler!"_s,
-                        shell::MessageIcon::Error);
+    (void)shell::MsgBox(owner, text, u"Verbindungsfehler!"_s, shell::MessageIcon::Error);
+}
+
+// Shows a box for owner and notes where it opened.
+QRect openedAt(QWidget *owner)
+{
+    QRect frame;
+    showBox(owner, u"Die Verbindung ist abgebrochen."_s,
+            [&](const QMessageBox &box) { frame = box.frameGeometry(); });
     return frame;
 }
 
@@ -137,6 +146,19 @@ private Q_SLOTS:
         QVERIFY(frame.isValid());
         QVERIFY2(screen.contains(frame), qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y())
                                                         .arg(frame.width()).arg(frame.height())));
+    }
+    void quotedNamesShowAsTyped()
+    {
+        const QString text =
+            u"Der Radiosender \"<img src=\"file:///tmp/x.png\"><b>x</b>\" wurde erfolgreich hinzugef\u00fcgt."_s;
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        showBox(nullptr, text, [&](const QMessageBox &box) {
+            shown = box.text();
+            format = box.textFormat();
+        });
+        QCOMPARE(shown, text);
+        QCOMPARE(format, Qt::PlainText);
     }
 };
 
