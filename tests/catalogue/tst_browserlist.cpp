@@ -420,9 +420,9 @@ private Q_SLOTS:
         QCOMPARE(label(u"lblSendername")->text(), u"Ärger FM"_s);
     }
 
-    // Names, genres and comments show in the list, its tooltip and the
-    // hover panel as typed, cut to a length the window can lay out; the
-    // row and the panel's key keep them whole.
+    // Names, genres and comments show in the list, its tooltip, the hover
+    // panel and the favourite's popup as typed, cut to a length the window
+    // can lay out; the row and the panel's key keep them whole.
     void stationTextsShowAsTyped_data()
     {
         QTest::addColumn<QString>("text");
@@ -467,6 +467,10 @@ private Q_SLOTS:
         QVERIFY2(panelName == shown || (panelName.endsWith(u'\u2026') && shown.startsWith(panelName.chopped(1))),
                  qPrintable(panelName.left(60)));
         QVERIFY(nameLabel->fontMetrics().horizontalAdvance(panelName) <= nameLabel->contentsRect().width());
+
+        // The favourite button's popup quotes the name as the list shows it.
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(3));
+        QCOMPARE(clickFavourite().text, QString(u"Radiosender \""_s + shown + u"\" zu Favoriten hinzugef\u00fcgt"_s));
     }
 
     void hoverPanelKeepsTheFlagOfAnUnknownCountry()
