@@ -1,6 +1,5 @@
 #include "engine/mpegframes.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tonvista {
@@ -12,7 +11,6 @@ constexpr std::size_t HeaderSize = 4;
 void MpegFrameScanner::reset()
 {
     m_locked = false;
-    m_frameLeft = 0;
     m_held.clear();
 }
 
@@ -20,7 +18,8 @@ const std::vector<MpegFrameScanner::Span> &MpegFrameScanner::feed(const char *da
 {
     m_spans.clear();
     const char *buf = data;
-    m_heldSize = std::size_t(m_held.size());
+    m_bufferOffset = m_fed - std::uint64_t(m_held.size());
+    m_fed += size;
     if (!m_held.isEmpty()) {
         m_joined = std::exchange(m_held, {});
         m_joined.append(data, qsizetype(size));
@@ -39,20 +38,16 @@ const std::vector<MpegFrameScanner::Span> &MpegFrameScanner::feed(const char *da
     return m_spans;
 }
 
+void MpegFrameScanner::hold(const char *from, std::size_t size)
+{
+    m_held = QByteArray(from, qsizetype(size));
+}
+
 std::size_t MpegFrameScanner::follow(const char *buf, std::size_t size, std::size_t pos)
 {
-    bool frameStart = false;
     while (pos < size) {
-        if (m_frameLeft > 0) {
-            const std::size_t n = std::min(m_frameLeft, size - pos);
-            m_spans.push_back({buf + pos, n, frameStart, frameStart && pos < m_heldSize});
-            frameStart = false;
-            m_frameLeft -= n;
-            pos += n;
-            continue;
-        }
         if (size - pos < HeaderSize) {
-            m_held = QByteArray(buf + pos, qsizetype(size - pos));
+            hold(buf + pos, size - pos);
             return size;
         }
         const auto header = audio::parseMpegFrameHeader(reinterpret_cast<const unsigned char *>(buf + pos));
@@ -60,8 +55,13 @@ std::size_t MpegFrameScanner::follow(const char *buf, std::size_t size, std::siz
             m_locked = false;
             return pos;
         }
-        m_frameLeft = std::size_t(header->length);
-        frameStart = true;
+        const auto length = std::size_t(header->length);
+        if (size - pos < length) {
+            hold(buf + pos, size - pos);
+            return size;
+        }
+        m_spans.push_back({buf + pos, length, m_bufferOffset + pos});
+        pos += length;
     }
     return pos;
 }
@@ -71,7 +71,7 @@ std::size_t MpegFrameScanner::search(const char *buf, std::size_t size, std::siz
     const auto *bytes = reinterpret_cast<const unsigned char *>(buf);
     for (std::size_t p = pos; p < size; ++p) {
         if (size - p < HeaderSize) {
-            m_held = QByteArray(buf + p, qsizetype(size - p));
+            hold(buf + p, size - p);
             return size;
         }
         const auto header = audio::parseMpegFrameHeader(bytes + p);
@@ -80,14 +80,13 @@ std::size_t MpegFrameScanner::search(const char *buf, std::size_t size, std::siz
         const std::size_t next = p + std::size_t(header->length);
         if (next + HeaderSize > size) {
             // Confirmed or not by the header after it, in a later chunk.
-            m_held = QByteArray(buf + p, qsizetype(size - p));
+            hold(buf + p, size - p);
             return size;
         }
         const auto following = audio::parseMpegFrameHeader(bytes + next);
         if (following && following->sameStreamAs(*header)) {
             m_locked = true;
             m_stream = *header;
-            m_frameLeft = 0;
             return p;
         }
     }

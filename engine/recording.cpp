@@ -50,15 +50,18 @@ void Recording::titleRead(const QString &title, const QDateTime &now)
     const std::lock_guard lock(m_lock);
     m_currentTitle = title;
     const bool changed = m_currentTitle != m_previousTitle;
-    if (changed) {
+    if (changed)
         m_previousTitle = m_currentTitle;
-        m_recordingFileOpen = false; // the next frame starts the new file
-        m_changedSinceChunk = true;
-    }
     // Servers announce the same title again and again; the name stays, so a
     // recording switched off and on within one title goes on in its file.
-    if (changed || m_recordingFileName.isEmpty())
-        m_recordingFileName = RecordingFileNameFor(m_recordingsFolder, m_currentTitle, now);
+    if (!changed && !m_recordingFileName.isEmpty())
+        return;
+    m_recordingFileName = RecordingFileNameFor(m_recordingsFolder, m_currentTitle, now);
+    // The title takes over at this place in the stream: the first frame
+    // that begins there or later starts its file.
+    if (m_titleChanges.size() >= MaxPendingTitles)
+        m_titleChanges.pop_front();
+    m_titleChanges.push_back({m_scanner.fed(), m_recordingFileName});
 }
 
 void Recording::onStreamDownload(const char *data, quint32 length)
@@ -68,29 +71,42 @@ void Recording::onStreamDownload(const char *data, quint32 length)
     const std::lock_guard lock(m_lock);
     if (data == nullptr) {
         // A following stream writes again only after its next title change.
+        // A frame the download cut off is dropped with the scanner's rest.
         m_writer.CloseFile();
         m_recordingFileOpen = true;
-        m_changedSinceChunk = false;
+        m_titleChanges.clear();
         m_scanner.reset();
         m_framelessSince.reset();
         return;
     }
     // Frames are followed also while recording is off, so that switching it
     // on starts the file at the next frame.
+    const std::uint64_t chunkStart = m_scanner.fed();
     const std::vector<MpegFrameScanner::Span> &spans = m_scanner.feed(data, length);
-    const bool changedBefore = std::exchange(m_changedSinceChunk, false);
     if (!m_recordRequested.load()) {
+        m_recordedLastChunk = false;
         m_recordingFileOpen = false;
         m_writer.CloseFile();
         m_framelessSince.reset();
+        takeTitleChangesUpTo(m_scanner.fed());
         return;
     }
+    if (!std::exchange(m_recordedLastChunk, true))
+        m_recordingFrom = chunkStart;
     if (framesMissing(!spans.empty())) {
         fail(Failure::NoFrames, 0);
         return;
     }
-    if (!m_recordingFileName.trimmed().isEmpty())
-        writeFrames(spans, changedBefore);
+    writeFrames(spans);
+}
+
+void Recording::takeTitleChangesUpTo(std::uint64_t offset)
+{
+    while (!m_titleChanges.empty() && m_titleChanges.front().offset <= offset) {
+        m_fileName = std::move(m_titleChanges.front().fileName);
+        m_titleChanges.pop_front();
+        m_recordingFileOpen = false; // the next frame starts the new file
+    }
 }
 
 bool Recording::framesMissing(bool chunkHasFrames)
@@ -105,7 +121,7 @@ bool Recording::framesMissing(bool chunkHasFrames)
     return now - *m_framelessSince >= NoFrameLimit;
 }
 
-void Recording::writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bool changedBefore)
+void Recording::writeFrames(const std::vector<MpegFrameScanner::Span> &spans)
 {
     // Contiguous frames go to the disk in one write: a chunk is one write
     // unless a title's file ends inside it.
@@ -117,15 +133,20 @@ void Recording::writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bo
         return ok;
     };
     for (const MpegFrameScanner::Span &span : spans) {
-        // A frame begun before the title change stays with the title before.
-        if (span.frameStart && !m_recordingFileOpen && !(span.begunEarlier && changedBefore)) {
+        if (span.offset < m_recordingFrom)
+            continue; // begun before recording was switched on
+        // A frame begun before a title change stays with the title before.
+        takeTitleChangesUpTo(span.offset);
+        if (m_fileName.trimmed().isEmpty())
+            continue; // no title read yet
+        if (!m_recordingFileOpen) {
             if (!flush())
                 return fail(Failure::WriteFailed, m_writer.LastResult);
             if (!openTitleFile())
                 return; // the next chunk tries again
         }
         if (!m_writer.isOpen())
-            continue; // the rest of a frame whose start was not recorded
+            continue; // the download ended: nothing until the next title
         if (runSize > 0 && run + runSize != span.data && !flush())
             return fail(Failure::WriteFailed, m_writer.LastResult);
         if (runSize == 0)
@@ -139,7 +160,7 @@ void Recording::writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bo
 bool Recording::openTitleFile()
 {
     m_writer.CloseFile();
-    m_recordingFileOpen = m_writer.OpenFile(m_recordingFileName);
+    m_recordingFileOpen = m_writer.OpenFile(m_fileName);
     return m_recordingFileOpen;
 }
 

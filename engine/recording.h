@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -27,7 +29,9 @@ namespace tonvista {
 // that straddles the change stays with the old title, the new file begins
 // at the next frame header. A title that ends before a frame begins gets no
 // file. Files are made only when a frame is to be written: a stream without
-// MPEG audio gives none.
+// MPEG audio gives none. Only whole frames are written: a frame cut by
+// switching off, by the end of the download or by the program's close is
+// left out.
 class Recording final {
 public:
     // Why recording switched itself off.
@@ -46,6 +50,9 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     static constexpr std::chrono::seconds NoFrameLimit{10};
+    // Title changes kept for frames still to come (a stream whose titles
+    // change faster than its frames arrive loses the oldest).
+    static constexpr std::size_t MaxPendingTitles = 256;
 
     // The program's one recording; tests make their own.
     static Recording &instance();
@@ -76,7 +83,8 @@ public:
     [[nodiscard]] QString currentTitle() const;
     [[nodiscard]] QString previousTitle() const;
     [[nodiscard]] QString recordingFileName() const;
-    // The current title's file has been opened (or is done: the download ended).
+    // The file the stream's frames go to now has been opened (or tried; or
+    // is done: the download ended).
     [[nodiscard]] bool recordingFileOpen() const;
 
     // The start-up sets it from paths().RecordingsFolder.
@@ -84,8 +92,10 @@ public:
     [[nodiscard]] QString recordingsFolder() const;
 
 private:
-    void writeFrames(const std::vector<MpegFrameScanner::Span> &spans, bool changedBefore);
+    void writeFrames(const std::vector<MpegFrameScanner::Span> &spans);
     [[nodiscard]] bool openTitleFile();
+    // Makes the last title change at or before offset the one in effect.
+    void takeTitleChangesUpTo(std::uint64_t offset);
     [[nodiscard]] bool framesMissing(bool chunkHasFrames);
     void fail(Failure failure, int error);
 
@@ -95,10 +105,21 @@ private:
     QString m_currentTitle;
     QString m_previousTitle;
     QString m_recordingFileName;
+    // The file frames go to now: the title in effect where the last frame
+    // began. Opened, or tried, or done once the download ended.
+    QString m_fileName;
     bool m_recordingFileOpen = false;
-    // The title changed after the last chunk: a frame begun in that chunk
-    // still belongs to the title before.
-    bool m_changedSinceChunk = false;
+    // Title changes that no frame has reached yet, in stream order: a frame
+    // begun before one still belongs to the title before.
+    struct TitleChange {
+        std::uint64_t offset = 0;
+        QString fileName;
+    };
+    std::deque<TitleChange> m_titleChanges;
+    // Stream position from which recording is on: a frame begun while it
+    // was off is not recorded.
+    std::uint64_t m_recordingFrom = 0;
+    bool m_recordedLastChunk = false;
     MpegFrameScanner m_scanner;
     clsFileIo m_writer;
     std::optional<std::chrono::steady_clock::time_point> m_framelessSince;

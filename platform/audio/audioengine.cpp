@@ -60,6 +60,23 @@ void preferDecoder(const char *name, guint rank)
     }
 }
 
+// autoaudiosink falls back to a fake sink when none of the real ones opens,
+// so reaching READY alone says nothing; this tells, once it is READY,
+// whether it chose a real output.
+bool choseRealOutput(GstElement *autoSink)
+{
+    bool real = false;
+    GST_OBJECT_LOCK(autoSink);
+    for (GList *child = GST_BIN_CHILDREN(GST_BIN(autoSink)); child != nullptr; child = child->next) {
+        GstElementFactory *factory = gst_element_get_factory(GST_ELEMENT(child->data));
+        const gchar *name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : nullptr;
+        if (name && g_strcmp0(name, "fakesink") != 0 && g_strcmp0(name, "fakeaudiosink") != 0)
+            real = true;
+    }
+    GST_OBJECT_UNLOCK(autoSink);
+    return real;
+}
+
 void initLibraries()
 {
     static std::once_flag once;
@@ -498,7 +515,7 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     stream.volumeElement = vol;
 
     // Opening the output now makes a missing sound device a create error.
-    if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || !choseRealOutput(sink))
         return fail(ErrorCode::NoOutput);
 
     GstPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
@@ -660,13 +677,13 @@ bool AudioEngine::init()
     if (!missingComponents().isEmpty())
         return fail(ErrorCode::MissingComponent);
     {
-        GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
+        GstPtr<GstElement> probe(gst_element_factory_make("autoaudiosink", nullptr));
         if (!probe)
             return fail(ErrorCode::MissingComponent);
-        gst_object_ref_sink(probe);
-        const bool opened = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-        gst_element_set_state(probe, GST_STATE_NULL);
-        gst_object_unref(probe);
+        gst_object_ref_sink(probe.get());
+        const bool opened = gst_element_set_state(probe.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE
+            && choseRealOutput(probe.get());
+        gst_element_set_state(probe.get(), GST_STATE_NULL);
         if (!opened)
             return fail(ErrorCode::NoOutput);
     }

@@ -134,8 +134,9 @@ public:
 
     // Opens the default output (GStreamer's autoaudiosink) and starts the
     // engine's event thread. Fails with NoOutput when no output can be
-    // opened, MissingComponent when missingComponents() is not empty,
-    // AlreadyInitialised on a second call.
+    // opened (neither a sound server answers nor a sound device opens; the
+    // fake sink autoaudiosink falls back to is none), MissingComponent when
+    // missingComponents() is not empty, AlreadyInitialised on a second call.
     bool init();
 
     // Stops and frees every stream, ends the event thread. After it, only
@@ -165,7 +166,8 @@ public:
     // option is on, playlists, and returns once the stream's audio flows:
     // the download then runs on its own thread into the download buffer.
     // Blocks for up to the network time-out, one deadline for the whole
-    // connect (free() cuts it short). Returns 0 on failure. The stream
+    // connect (free() cuts it short). Returns 0 on failure; NoOutput when
+    // the output, opened as init() opens it, is no longer there. The stream
     // frees itself when it has ended.
     [[nodiscard]] StreamHandle createStream(const QByteArray &url, DownloadProc proc = {},
                                             void *user = nullptr, MetaProc meta = {});

@@ -25,6 +25,17 @@ inline QList<qsizetype> frameStarts(const QByteArray &stream, qsizetype start)
     return starts;
 }
 
+// Where the last whole frame of bytes ends, walking from a frame at 0.
+inline qsizetype wholeFramesEnd(const QByteArray &bytes)
+{
+    const QList<qsizetype> starts = frameStarts(bytes, 0);
+    if (starts.isEmpty())
+        return 0;
+    const qsizetype last = starts.last();
+    const qsizetype end = last + 417 + ((uchar(bytes.at(last + 2)) >> 1) & 1);
+    return end <= bytes.size() ? end : last;
+}
+
 // The first frame that begins at or after position.
 inline qsizetype frameAtOrAfter(const QList<qsizetype> &starts, qsizetype position, qsizetype end)
 {

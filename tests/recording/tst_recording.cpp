@@ -284,9 +284,9 @@ void RecordingTest::scannerFollowsFrames_data()
 }
 
 // Junk before the frames and between them is left out; every frame comes
-// whole and in order, with its start marked, however the chunks cut it. (A
-// first frame counts once the next header confirms it, so each run of
-// frames has at least two.)
+// whole, in order and at its place in the stream, however the chunks cut
+// it, and a frame the stream cuts off does not come. (A first frame counts
+// once the next header confirms it, so each run of frames has at least two.)
 void RecordingTest::scannerFollowsFrames()
 {
     QFETCH(QList<QByteArray>, frameList);
@@ -294,27 +294,27 @@ void RecordingTest::scannerFollowsFrames()
 
     const QList<QByteArray> first = frameList.mid(0, 2);
     const QList<QByteArray> second = frameList.mid(2);
-    const QByteArray stream = Junk + first.join() + Junk + second.join();
-    QByteArray expected;
-    QList<qsizetype> starts;
+    const QByteArray stream = Junk + first.join() + Junk + second.join() + frameList.first().left(frameList.first().size() / 2);
+    QList<QByteArray> expected;
+    QList<quint64> offsets;
     for (const QByteArray &f : frameList) {
-        starts.append(expected.size());
-        expected += f;
+        expected.append(f);
+        offsets.append(quint64(stream.indexOf(f)));
     }
 
     MpegFrameScanner scanner;
-    QByteArray seen;
-    QList<qsizetype> seenStarts;
+    QList<QByteArray> seen;
+    QList<quint64> seenOffsets;
     for (qsizetype at = 0; at < stream.size(); at += chunkSize) {
         const QByteArray piece = stream.mid(at, chunkSize);
         for (const MpegFrameScanner::Span &span : scanner.feed(piece.constData(), std::size_t(piece.size()))) {
-            if (span.frameStart)
-                seenStarts.append(seen.size());
-            seen.append(span.data, qsizetype(span.size));
+            seen.append(QByteArray(span.data, qsizetype(span.size)));
+            seenOffsets.append(span.offset);
         }
     }
     QCOMPARE(seen, expected);
-    QCOMPARE(seenStarts, starts);
+    QCOMPARE(seenOffsets, offsets);
+    QCOMPARE(scanner.fed(), quint64(stream.size()));
 }
 
 void RecordingTest::otherKindConfirmsNoFrame_data()
@@ -399,9 +399,21 @@ void RecordingTest::sequence_data()
     QTest::newRow("a title coming back gets a file of its own")
         << Steps{title(a), On, chunk(frames(0, 2)), title(b, 1), chunk(frames(2, 4)), title(a, 2), chunk(frames(4, 6))}
         << Files{{fileName(0, a), frames(0, 2)}, {fileName(1, b), frames(2, 4)}, {fileName(2, a), frames(4, 6)}};
-    QTest::newRow("switched off: the file ends there")
+    QTest::newRow("a frame that a small chunk after the change still cuts stays with the old title")
+        << Steps{title(a), On, chunk(bytes(0, 3 * F + 100)), title(b, 3), chunk(bytes(3 * F + 100, 3 * F + 110)),
+                 chunk(bytes(3 * F + 110, 6 * F))}
+        << Files{{fileName(0, a), frames(0, 4)}, {fileName(3, b), frames(4, 6)}};
+    // The file ends after its last whole frame, whatever cuts the stream.
+    QTest::newRow("switched off inside a frame")
         << Steps{title(a), On, chunk(bytes(0, F + 100)), Off, chunk(bytes(F + 100, 4 * F))}
-        << Files{{fileName(0, a), bytes(0, F + 100)}};
+        << Files{{fileName(0, a), frames(0, 1)}};
+    QTest::newRow("switched off after small chunks")
+        << (Steps{title(a), On} + pieces(bytes(0, 3 * F + 62), 7) + Steps{Off, chunk(bytes(3 * F + 62, 4 * F))})
+        << Files{{fileName(0, a), frames(0, 3)}};
+    QTest::newRow("the download ends inside a frame")
+        << Steps{title(a), On, chunk(bytes(0, 3 * F + 85)), End} << Files{{fileName(0, a), frames(0, 3)}};
+    QTest::newRow("the download ends inside a frame header")
+        << Steps{title(a), On, chunk(bytes(0, 3 * F + 2)), End} << Files{{fileName(0, a), frames(0, 3)}};
     QTest::newRow("off and on within one title: the file goes on at the next frame")
         << Steps{title(a), On, chunk(frames(0, 2)), Off, chunk(bytes(2 * F, 3 * F + 200)), On,
                  chunk(bytes(3 * F + 200, 6 * F))}

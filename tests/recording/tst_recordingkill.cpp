@@ -1,5 +1,5 @@
 // A recorder killed in the middle of a title leaves files that hold every
-// chunk it had written, in order, split between two frames.
+// frame it had written, in order, split between two frames.
 
 #include "killchunks.h"
 
@@ -15,7 +15,7 @@ class RecordingKillTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void killedRecorderLeavesWholeChunks();
+    void killedRecorderLeavesWrittenFrames();
 };
 
 namespace {
@@ -26,7 +26,7 @@ QByteArray readFile(const QString &path)
 }
 } // namespace
 
-void RecordingKillTest::killedRecorderLeavesWholeChunks()
+void RecordingKillTest::killedRecorderLeavesWrittenFrames()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -59,11 +59,12 @@ void RecordingKillTest::killedRecorderLeavesWholeChunks()
     constexpr qint64 Split = 315 * killtest::FrameSize;
     QCOMPARE(first, killtest::bytes(0, Split));
 
-    // Every chunk reported handed over is there, in order; after them at
-    // most the start of the one in flight, and nothing else.
-    const qint64 handedOverEnd = qint64(handedOver + 1) * killtest::ChunkSize;
+    // Every whole frame of the chunks reported handed over is there, in
+    // order; after them at most the start of the chunk in flight, and
+    // nothing else.
+    const qint64 handedOverEnd = qint64(handedOver + 1) * killtest::ChunkSize / killtest::FrameSize * killtest::FrameSize;
     QVERIFY2(Split + second.size() >= handedOverEnd,
-             qPrintable(u"%1 bytes of the second title, %2 were handed over"_s.arg(second.size()).arg(handedOverEnd - Split)));
+             qPrintable(u"%1 bytes of the second title, %2 were handed over whole"_s.arg(second.size()).arg(handedOverEnd - Split)));
     QVERIFY2(second == killtest::bytes(Split, Split + second.size()), "the file holds bytes the stream did not have");
 }
 

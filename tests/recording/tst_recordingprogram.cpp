@@ -3,6 +3,7 @@
 
 #include "platform/controls/mybutton.h"
 #include "platform/shell/messagebox.h"
+#include "engine/clsfileio.h"
 #include "engine/recording.h"
 #include "tests/recording/recordingcheck.h"
 #include "tests/support/loopbackserver.h"
@@ -27,10 +28,11 @@ class RecordingProgramTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void recordButtonRecordsThePlayingStation();
+    void lastFileEndsAfterAWholeFrame_data();
+    void lastFileEndsAfterAWholeFrame();
     void stationWithoutMp3StopsRecording();
 
 private:
@@ -47,7 +49,8 @@ private:
     QStringList m_boxes;
 };
 
-void RecordingProgramTest::initTestCase()
+// A window of its own for each test: closing the program ends its engine.
+void RecordingProgramTest::init()
 {
     m_player = std::make_unique<testsupport::PlayerWindow>();
     QVERIFY(m_player->ok());
@@ -58,10 +61,7 @@ void RecordingProgramTest::initTestCase()
     m_tmrRecord = m_window->ctl<QTimer>(u"tmrRecord");
     QVERIFY(m_btnRecord && m_tmrRecord);
     m_window->show();
-}
 
-void RecordingProgramTest::init()
-{
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
     Recording::instance().setRecordingsFolder(m_tmp->path() + u'/');
@@ -75,8 +75,10 @@ void RecordingProgramTest::init()
 void RecordingProgramTest::cleanup()
 {
     m_engine->StopPlayback();
+    Recording::instance().setRecordRequested(false);
     Recording::instance().setClock({});
     shell::setMessageHandler({});
+    m_player.reset();
 }
 
 void RecordingProgramTest::playUntilOutput(const QByteArray &url)
@@ -149,6 +151,55 @@ void RecordingProgramTest::recordButtonRecordsThePlayingStation()
     QVERIFY2(audio.mid(twoFrom - one.size(), one.size()) == one, "the first file is not the stream's");
     QVERIFY(recorded[u"Two"_s] == audio.mid(twoFrom, threeFrom - twoFrom));
     QVERIFY(recorded[u"Three"_s] == audio.mid(threeFrom));
+}
+
+void RecordingProgramTest::lastFileEndsAfterAWholeFrame_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("recording switched off") << false << QByteArray("Switched off");
+    QTest::newRow("program closed while recording") << true << QByteArray("Closed");
+}
+
+// The station goes on sending; the file is cut wherever the last chunk
+// before the switch or the close ended, and must still end with a whole frame.
+void RecordingProgramTest::lastFileEndsAfterAWholeFrame()
+{
+    QFETCH(bool, close);
+    QFETCH(QByteArray, title);
+    constexpr int MetaInterval = 8192;
+    const QByteArray audio = testsupport::fixture("tone440.mp3").repeated(40);
+    LoopbackServer server;
+    server.route("/radio", Response(QByteArrayLiteral("ICY 200 OK"))
+                               .header("content-type", "audio/mpeg").header("icy-br", "128")
+                               .header("icy-metaint", QByteArray::number(MetaInterval)).metaInterval(MetaInterval)
+                               .meta("StreamTitle='" + title + "';").body(audio.left(6 * MetaInterval)).rate(24000)
+                               .body(audio.mid(6 * MetaInterval)).hold());
+    QVERIFY(server.start());
+
+    playUntilOutput(server.url("/radio"));
+    clickRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(m_tmp->path()).entryList(QDir::Files).size() == 1, 10000);
+    const QString path = QDir(m_tmp->path()).filePath(QDir(m_tmp->path()).entryList(QDir::Files).first());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 20 * 417, 20000);
+
+    if (close)
+        m_engine->shutDown();
+    else
+        QTest::mouseClick(m_btnRecord, Qt::LeftButton);
+    // The writer lets the file go once it has closed it.
+    clsFileIo other;
+    QTRY_VERIFY_WITH_TIMEOUT(other.OpenFile(path), 20000);
+    other.CloseFile();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray recorded = file.readAll();
+    QVERIFY(recorded.startsWith("\xff\xfb"));
+    QCOMPARE(recordingcheck::wholeFramesEnd(recorded), recorded.size());
+    QVERIFY2(audio.contains(recorded), "the file is not the stream's");
+    const QStringList errors = recordingcheck::decodeErrors({path});
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
 // An AAC station: ten seconds after recording was switched on, the record

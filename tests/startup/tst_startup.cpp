@@ -8,6 +8,7 @@
 #include "player/frmnetradio.h"
 #include "player/paths.h"
 #include "app/startup.h"
+#include "tests/support/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -155,11 +156,8 @@ private Q_SLOTS:
         QVERIFY(!bin.isEmpty());
         m_builtCatalogue = bin + u"/listdefault.tvl";
         QVERIFY2(QFile::exists(m_builtCatalogue), "the shipped catalogue is built");
-        for (const char *name : {"resources", "libRundial.so.1", "icon.png"}) {
-            const QString link = programDir() + u'/' + QLatin1String(name);
-            QFile::remove(link);
-            QVERIFY(QFile::link(bin + u'/' + QLatin1String(name), link));
-        }
+        const QString unlinked = testsupport::linkProgramFiles();
+        QVERIFY2(unlinked.isEmpty(), qPrintable(unlinked));
         shell::setMessageHandler([this](const shell::MessageRequest &r) {
             m_shown.append({r.text, r.title, r.icon, r.buttons});
             return r.buttons == shell::MessageButtons::YesNo ? m_answer : shell::MessageResult::Ok;
