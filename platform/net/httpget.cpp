@@ -53,28 +53,41 @@ size_t appendBody(char *data, size_t size, size_t count, void *userData)
     return bytes;
 }
 
-// Ends a transfer that has not moved a byte either way for the stall time,
-// or that its caller cancelled; curl calls this at least once a second
-// while it waits.
+// Ends a transfer whose answer, once begun, has not moved a byte either way
+// for the stall time, or that its caller cancelled; curl calls this at
+// least once a second while it waits. Before the answer's first byte only
+// the whole transfer's deadline counts: a service may take its time to
+// act on a request (a mail sent) before it says a word.
 struct TransferWatch
 {
     std::chrono::milliseconds stallLimit;
     const std::atomic<bool> *cancel = nullptr;
-    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    // Bytes of the answer's heads; the body's come with each call.
+    curl_off_t headBytes = 0;
+    std::chrono::steady_clock::time_point lastMove{};
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
 
     [[nodiscard]] bool cancelled() const { return cancel && cancel->load(); }
 };
 
+size_t countHead(char *, size_t size, size_t count, void *userData)
+{
+    static_cast<TransferWatch *>(userData)->headBytes += curl_off_t(size * count);
+    return size * count;
+}
+
 int watchTransfer(void *userData, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
 {
     auto *watch = static_cast<TransferWatch *>(userData);
     if (watch->cancelled())
         return 1;
+    const curl_off_t down = watch->headBytes + downNow;
+    if (down == 0)
+        return 0;
     const auto now = std::chrono::steady_clock::now();
-    if (downNow != watch->lastDown || upNow != watch->lastUp) {
-        watch->lastDown = downNow;
+    if (down != watch->lastDown || upNow != watch->lastUp) {
+        watch->lastDown = down;
         watch->lastUp = upNow;
         watch->lastMove = now;
         return 0;
@@ -127,6 +140,8 @@ void setCommonOptions(CURL *h, const QByteArray &url, BodySink &sink, TransferWa
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchTransfer);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &countHead);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &watch);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 }

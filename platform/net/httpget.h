@@ -18,9 +18,11 @@ struct Timeouts
 {
     // Giving up on a server that does not accept the connection.
     std::chrono::milliseconds connect{std::chrono::seconds(15)};
-    // Giving up on a transfer that has not moved a single byte for this
-    // long: a server that holds the connection is told from a slow one
-    // well before the whole transfer's time is up.
+    // Giving up on a transfer whose answer has begun and then not moved a
+    // single byte for this long: a server that holds the connection is
+    // told from a slow one well before the whole transfer's time is up.
+    // Before the answer's first byte only the whole transfer's time counts,
+    // however long the server thinks.
     std::chrono::milliseconds stall{std::chrono::seconds(10)};
     // The whole transfer, from the request to the body's last byte, however
     // slowly the bytes trickle in.

@@ -351,6 +351,9 @@ void TestAudioEngine::openErrors()
     server.route("/endless", Response("").raw("HTTP/1.1 200 OK\r\n" + lines).hold());
     server.route("/endlessicy", Response("").raw("ICY 200 OK\r\n" + lines).hold());
     m_engine.setConfig(ConfigOption::FollowPlaylists, followPlaylists ? 1 : 0);
+    // Each answer ends the open by itself; on a busy machine a short
+    // network time-out could come before a head's cap does.
+    m_engine.setConfig(ConfigOption::NetTimeout, 60000);
 
     QByteArray url = server.url(path);
     if (path == "refused") {

@@ -9,11 +9,9 @@
 #include "tools/catalogue/cataloguerules.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTreeView>
 
 using namespace tonvista;
@@ -337,39 +335,6 @@ private Q_SLOTS:
         QVERIFY(listed >= 150);
         QVERIFY(german * 2 > listed);
         QVERIFY(four);
-    }
-
-    void firstStartShowsTheShippedCatalogue()
-    {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(QDir().mkpath(documents + u"/Tonvista"_s));
-        const QString working = documents + u"/Tonvista/list.tvl"_s;
-        QFile::remove(working);
-        QVERIFY(QFile::copy(qEnvironmentVariable("TONVISTA_BIN_DIR") + u"/listdefault.tvl"_s, working));
-        setDatabasePath(working);
-        PrepareCatalogue();
-        QVERIFY(ReloadStationList());
-        CurrentStation.nr = 4;
-        SelectCurrentStationInList();
-        ReadStationRecord(CurrentStation.nr);
-        QVERIFY(model()->rowCount() >= 150);
-        QCOMPARE(m_counts, QStringList{QString::number(model()->rowCount()) + u" Sender"_s});
-        QCOMPARE(selectedNr(), u"4"_s);
-        QCOMPARE(CurrentStation.nr, qint16(4));
-        QVERIFY(!CurrentStation.SenderUrl.isEmpty());
-        QCOMPARE(CurrentStation.SenderName, model()->row(stationList()->selectedRow()).senderName);
-        // German order: umlauts with their base letters, case ignored.
-        QStringList names;
-        for (int r = 0; r < model()->rowCount(); ++r)
-            names.append(model()->row(r).senderName);
-        for (const QStringList &run : {QStringList{u"NPO Radio 2"_s, u"Ö1"_s, u"Ö1 (128 kbit/s)"_s, u"Ostseewelle HIT-RADIO"_s},
-                                       QStringList{u"Radio Central"_s, u"Rádio Devín"_s, u"Radio Euskadi"_s},
-                                       QStringList{u"Radio Zürisee"_s, u"radioeins"_s, u"Rai Radio 1"_s},
-                                       QStringList{u"bigFM Baden-Württemberg"_s, u"BR-Klassik"_s, u"BR24"_s}}) {
-            const qsizetype first = names.indexOf(run.first());
-            QVERIFY2(first >= 0, qPrintable(run.first()));
-            QCOMPARE(names.mid(first, run.size()), run);
-        }
     }
 };
 

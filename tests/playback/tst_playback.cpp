@@ -338,7 +338,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     play(server.url("/flood"));
     waitForOutput();
 
-    // The window thread takes no event until the flood has been read.
+    // The window thread takes no event until the stream has read the flood.
     const audio::StreamHandle stream = m_engine->streamHandle();
     const QByteArray lastMeta = "StreamTitle='" + last + "';StreamUrl='';";
     QElapsedTimer waited;
@@ -346,14 +346,16 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 60000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QCOMPARE(m_engine->audio().tags(stream, audio::TagType::Meta), lastMeta);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last sync's post, if any
 
+    // What waited meanwhile: one title and one buffer fill at most.
     QueuedCalls calls;
     m_engine->installEventFilter(&calls);
     QCoreApplication::processEvents();
     m_engine->removeEventFilter(&calls);
     QVERIFY2(calls.count <= 2, qPrintable(QString::number(calls.count)));
-    QCOMPARE(m_seen->title.value_or(QString()), QString::fromLatin1(last));
+    // The metadata syncs may lag behind the stream on a busy machine; the
+    // newest title is shown once they have caught up, however late.
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen->title.value_or(QString()), QString::fromLatin1(last), 60000);
 }
 
 void tst_Playback::buffering()

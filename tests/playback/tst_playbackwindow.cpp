@@ -5,6 +5,7 @@
 #include "platform/shell/messagebox.h"
 #include "engine/database.h"
 #include "player/frmstatus.h"
+#include "player/playstart.h"
 #include "tests/db/catalogueFixture.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/playerwindow.h"
@@ -477,8 +478,18 @@ void tst_PlaybackWindow::gauge()
     QVERIFY(server.start());
     play(server.url("/s"));
     QTRY_COMPARE(m_player->text(u"lblName"), u"puffern... 50%"_s);
+    auto *bar = m_player->window->ctl<QProgressBar>(u"ProgressBar1");
     m_player->binding->ShowBufferFill();
-    QCOMPARE(m_player->window->ctl<QProgressBar>(u"ProgressBar1")->value(), 50);
+    QCOMPARE(bar->value(), 50);
+    QCOMPARE(m_player->text(u"lblProgress"), u"50%"_s);
+
+    // A play's start empties the bar; the next tick fills it again, also
+    // when the fill is the one it showed before.
+    const PlayStart start(*m_player->window, *m_player->engine);
+    start.stopBufferGauge();
+    QCOMPARE(bar->value(), 0);
+    m_player->binding->ShowBufferFill();
+    QCOMPARE(bar->value(), 50);
     QCOMPARE(m_player->text(u"lblProgress"), u"50%"_s);
 }
 

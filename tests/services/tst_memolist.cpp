@@ -430,6 +430,42 @@ private Q_SLOTS:
         QCOMPARE(settingsField(cataloguePath(), u"extra2"_s), kept ? address : u"<null>"_s);
     }
 
+    // A service that takes its time before it answers: the mail it sent
+    // after the stall limit is reported sent, so nobody sends it twice;
+    // one that never answers is given up at the deadline. The late answer
+    // comes 6 s after the stall limit and 6 s before the deadline.
+    void slowService_data()
+    {
+        QTest::addColumn<testsupport::Response>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answers late") << testsupport::Response(QByteArray()).pause(8000).raw(
+            "HTTP/1.0 200 OK\r\nContent-Type:text/plain\r\n\r\nOK")
+                                      << u"Merkzettel erfolgreich gesendet"_s;
+        QTest::newRow("never answers") << testsupport::Response(QByteArray()).hold()
+                                       << u"Merkzettel konnte nicht gesendet werden!"_s;
+    }
+    void slowService()
+    {
+        QFETCH(testsupport::Response, answer);
+        QFETCH(QString, message);
+        m_site.serve(Website::MailPath, answer);
+        net::setTimeouts({2s, 2s, 14s});
+        storeTitles({u"01.01.2025 10:00:00 # A-Titel"_s});
+        start();
+        const qsizetype before = mailRequests().size();
+        MessageLog log;
+        QVERIFY(withModal<frmMerkzettel>(
+            [&] { QTest::mouseClick(window().ctl<MyButton>(u"btnMekzettel"), Qt::LeftButton); },
+            [&](frmMerkzettel &memo) {
+                memo.ctl<QLineEdit>(u"txtMail")->setText(u"hoerer@example.de"_s);
+                click(memo, u"btnSendMail");
+                QTRY_VERIFY_WITH_TIMEOUT(!log.texts().isEmpty(), 60000);
+            }));
+        net::setTimeouts({2s, 2s, 5s});
+        QCOMPARE(log.texts(), QStringList{message});
+        QCOMPARE(mailRequests().size() - before, 1);
+    }
+
     // The access code is a setting.
     void accessCodeSetting()
     {

@@ -7,6 +7,8 @@
 #include "engine/database.h"
 #include "player/frmnetradio.h"
 #include "player/paths.h"
+#include "player/stationlist.h"
+#include "player/stationlistmodel.h"
 #include "app/startup.h"
 #include "tests/support/programfolder.h"
 
@@ -185,6 +187,38 @@ private Q_SLOTS:
         QFile shipped(shippedPath());
         QVERIFY(working.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
         QCOMPARE(working.readAll(), shipped.readAll());
+    }
+
+    // The list a first start shows: every shipped station in German order,
+    // counted, with the default station 4 selected and read.
+    void firstStartShowsTheShippedCatalogue()
+    {
+        MainProgram program;
+        QCOMPARE(program.InitMainWindow(), MainProgram::Outcome::Running);
+        const StationList *list = stationList();
+        QVERIFY(list);
+        QCOMPARE(list->view(), program.window().ctl<QTreeView>(u"ListView1"));
+        const StationListModel *model = list->model();
+        QVERIFY(model->rowCount() >= 150);
+        QCOMPARE(program.window().ctl<sevText>(u"txtCount")->text(),
+                 QString::number(model->rowCount()) + u" Sender"_s);
+        QCOMPARE(list->selectedRow() >= 0 ? model->row(list->selectedRow()).nr : QString(), u"4"_s);
+        QCOMPARE(CurrentStation.nr, qint16(4));
+        QVERIFY(!CurrentStation.SenderUrl.isEmpty());
+        QCOMPARE(CurrentStation.SenderName, model->row(list->selectedRow()).senderName);
+        // German order: umlauts with their base letters, case ignored.
+        QStringList names;
+        for (int r = 0; r < model->rowCount(); ++r)
+            names.append(model->row(r).senderName);
+        for (const QStringList &run : {QStringList{u"NPO Radio 2"_s, u"\u00d61"_s, u"\u00d61 (128 kbit/s)"_s,
+                                                   u"Ostseewelle HIT-RADIO"_s},
+                                       QStringList{u"Radio Central"_s, u"R\u00e1dio Dev\u00edn"_s, u"Radio Euskadi"_s},
+                                       QStringList{u"Radio Z\u00fcrisee"_s, u"radioeins"_s, u"Rai Radio 1"_s},
+                                       QStringList{u"bigFM Baden-W\u00fcrttemberg"_s, u"BR-Klassik"_s, u"BR24"_s}}) {
+            const qsizetype first = names.indexOf(run.first());
+            QVERIFY2(first >= 0, qPrintable(run.first()));
+            QCOMPARE(names.mid(first, run.size()), run);
+        }
     }
 
     void laterStartKeepsTheWorkingCopy()

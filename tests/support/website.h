@@ -63,7 +63,9 @@ public:
     static constexpr const char *MailPath = "/sendeMerkzettel.php";
 
 private:
-    LoopbackServer m_server;
+    // Serves a whole test program, which on a loaded machine takes longer
+    // than a single server's usual lifetime.
+    LoopbackServer m_server{30 * 60 * 1000};
 };
 
 } // namespace tonvista::testsupport

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <future>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -164,6 +166,51 @@ private Q_SLOTS:
         QVERIFY(!fetched.whole);
         QCOMPARE(status200.get(), std::optional<QByteArray>());
         QVERIFY(!form.get().has_value());
+    }
+
+    // A server that thinks long before it says a word (a mailing service
+    // sending the mail) is waited for up to the whole transfer's time, in
+    // every way; the stall limit counts only once the answer has begun.
+    // Here the answer comes 6 s after the stall limit and 6 s before the
+    // deadline; the server that never answers is given up at the deadline.
+    void silentServerIsGivenTheWholeDeadline()
+    {
+        using Clock = std::chrono::steady_clock;
+        const net::Timeouts limits{2s, 2s, 14s};
+        m_server.route("/thinks", Response(QByteArray()).pause(8000).raw("HTTP/1.0 200 OK\r\n\r\nOK"));
+        m_server.route("/silent", Response(QByteArray()).hold());
+        net::setTimeouts(limits);
+        struct Run
+        {
+            Way way;
+            std::future<std::optional<QByteArray>> late;
+            std::future<std::pair<std::optional<QByteArray>, Clock::duration>> silent;
+        };
+        std::vector<Run> runs;
+        for (Way way : {Way::AnyStatus, Way::Status200, Way::PostForm}) {
+            runs.push_back({way, std::async(std::launch::async, [this, way] { return bodyBy(way, url("/thinks"), {}); }),
+                            std::async(std::launch::async, [this, way] {
+                                const auto start = Clock::now();
+                                auto body = bodyBy(way, url("/silent"), {});
+                                return std::pair(std::move(body), Clock::now() - start);
+                            })});
+        }
+        bool ended = true;
+        for (Run &run : runs) {
+            ended = ended && run.late.wait_for(60s) == std::future_status::ready
+                    && run.silent.wait_for(60s) == std::future_status::ready;
+        }
+        net::setTimeouts({2s, 1s, 1200ms});
+        QVERIFY2(ended, "a silent server kept a transfer past its deadline");
+        for (Run &run : runs) {
+            const QByteArray name = wayName(run.way);
+            QVERIFY2(run.late.get() == std::optional<QByteArray>("OK"), name.constData());
+            const auto [body, took] = run.silent.get();
+            QVERIFY2(!body.has_value(), name.constData());
+            // Only the deadline may end it, whatever the machine's speed:
+            // it cannot come sooner.
+            QVERIFY2(took >= limits.total, name.constData());
+        }
     }
 
     void bodyCap_data()

@@ -95,6 +95,39 @@ private Q_SLOTS:
         input.type(u"z"_s);
         QTRY_COMPARE(field->text(), u"xyz"_s);
     }
+
+    // A click into another field while the input waits gives that field the
+    // focus when it comes, as the window system's own click would, so the
+    // keys after it go there and not into the field that had the focus.
+    void heldClickMovesTheFocus()
+    {
+        FakeInput input;
+        QVERIFY2(input.isOpen(), "no display with XTest");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit(&window);
+        auto *second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+
+        {
+            const InputHold hold;
+            ArrivalCount arrived;
+            input.click(second->mapToGlobal(second->rect().center()));
+            input.type(u"q"_s);
+            QTRY_VERIFY(arrived.keys == 1 && arrived.clicks == 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+        }
+        QTRY_COMPARE(second->text(), u"q"_s);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+        QCOMPARE(first->text(), QString());
+    }
 };
 
 QTEST_MAIN(TestInputHold)
