@@ -1,5 +1,7 @@
 #include "player/formdialog.h"
 
+#include "platform/shell/messagebox.h"
+
 #include <QCloseEvent>
 
 using namespace Qt::StringLiterals;
@@ -7,7 +9,10 @@ using namespace Qt::StringLiterals;
 namespace tonvista {
 
 FormDialog::FormDialog(const QString &formName, QWidget *owner, const QString &definitionPath)
-    : QDialog(owner)
+    // Without an owner it is a window of its own: a dialog-typed one would
+    // name the application's hidden leader window as its transient owner,
+    // and window managers then stack it by that window, not by its clicks.
+    : QDialog(owner, owner ? Qt::Dialog : Qt::Window)
     , m_owner(owner)
 {
     const QString path = definitionPath.isEmpty()
@@ -34,7 +39,7 @@ void FormDialog::centreOverOwner()
 {
     if (!m_owner)
         return;
-    const QRect o = m_owner->frameGeometry();
+    const QRect o = shell::outerGeometry(m_owner);
     const QSize own = frameGeometry().size();
     move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
 }

@@ -12,7 +12,9 @@ namespace tonvista {
 // resources/windows/<formName>.form: the window row's caption, size, font,
 // colours, border and boxes, and every control by name.
 //
-// The owner (the main window) is the window it centres over and stays above.
+// The owner (the main window) is the window it centres over and stays above;
+// the window system knows it as the window's transient owner. Without an
+// owner it is a top-level window of its own.
 // Every way to close it runs closeRequest(); a window without a control box
 // closes only through its own code (unload(), from its buttons): Escape and
 // the window manager's close do nothing.

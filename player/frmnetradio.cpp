@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,32 @@ QPoint dragTarget(QPoint windowPos, QPoint mouse, QPoint grab, QSize screen, QSi
     const QPoint proposed = windowPos + mouse - grab;
     return QPoint(snapWindowEdge(proposed.x(), screen.width(), window.width()),
                   snapWindowEdge(proposed.y(), screen.height(), window.height()));
+}
+
+namespace {
+
+// One axis of startPlace: the row from rowStart to rowEnd of the window lies
+// within [areaStart, areaEnd) when the window starts at the result.
+int keepRowInside(int centred, int areaStart, int areaEnd, int rowStart, int rowEnd)
+{
+    const int lowest = areaStart - rowStart;
+    const int highest = areaEnd - rowEnd;
+    if (lowest > highest)
+        return highest;
+    return std::clamp(centred, lowest, highest);
+}
+
+} // namespace
+
+QPoint startPlace(const QRect &area, const QSize &window, const QRect &titleRow)
+{
+    QRect r(QPoint(), window);
+    r.moveCenter(area.center());
+    // A window that fits keeps its centre: the row lies inside already.
+    return QPoint(keepRowInside(r.x(), area.left(), area.left() + area.width(), titleRow.left(),
+                                titleRow.left() + titleRow.width()),
+                  keepRowInside(r.y(), area.top(), area.top() + area.height(), titleRow.top(),
+                                titleRow.top() + titleRow.height()));
 }
 
 QRegion CreateRegionFromImage(const QImage &image, const QColor &colour)
@@ -460,12 +487,21 @@ void frmNetRadio::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // Centred on its screen at the first showing.
-    if (const QScreen *s = screen()) {
-        QRect r = rect();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
+    // Centred on its screen at the first showing, the title row always
+    // within reach.
+    if (const QScreen *s = screen())
+        move(startPlace(s->availableGeometry(), size(), titleRow()));
+}
+
+QRect frmNetRadio::titleRow() const
+{
+    QRect row;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{m_controls.lblZeit, m_controls.MyButton7,
+                                                                     m_controls.Command4, m_controls.Command2}) {
+        if (w)
+            row |= QRect(w->mapTo(this, QPoint()), w->size());
     }
+    return row.isEmpty() ? rect() : row;
 }
 
 bool frmNetRadio::eventFilter(QObject *watched, QEvent *event)

@@ -28,6 +28,13 @@ class frmMain;
 [[nodiscard]] QPoint dragTarget(QPoint windowPos, QPoint mouse, QPoint grab, QSize screen,
                                 QSize window);
 
+// Where the window first shows: centred on the screen's available area.
+// A window larger than the area is moved the least that brings its title
+// row (the clock and the help, minimise and close buttons; titleRow, in the
+// window's coordinates) inside it; a row wider than the area keeps its
+// right end, the close button, inside.
+[[nodiscard]] QPoint startPlace(const QRect &area, const QSize &window, const QRect &titleRow);
+
 // The region of an image without the pixels of one colour: each row's runs
 // of other pixels, united.
 [[nodiscard]] QRegion CreateRegionFromImage(const QImage &image, const QColor &colour);
@@ -147,6 +154,9 @@ private:
     void wireControls();
     void hoverOver(const QString &name);
     void resetHoverColours();
+    // The clock and the help, minimise and close buttons, in the window's
+    // coordinates.
+    [[nodiscard]] QRect titleRow() const;
 
     BuiltWindow m_built;
     MainWindowControls m_controls;

@@ -1,5 +1,7 @@
 #include "player/frmstatus.h"
 
+#include "platform/shell/messagebox.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -17,6 +19,12 @@ namespace {
 // never gets the window that is about to be deleted.
 QPointer<frmStatus> s_instance;
 
+// Modeless it is a window of its own: a tool-typed window without parent
+// would name the application's hidden leader window as its transient owner,
+// and window managers then stack it by that window, not by its clicks.
+constexpr Qt::WindowFlags OwnWindow = Qt::Window | Qt::FramelessWindowHint;
+constexpr Qt::WindowFlags OwnedWindow = Qt::Tool | Qt::FramelessWindowHint;
+
 QPalette solid(const QColor &back, const QColor &text = {})
 {
     QPalette palette;
@@ -29,7 +37,7 @@ QPalette solid(const QColor &back, const QColor &text = {})
 } // namespace
 
 frmStatus::frmStatus()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(nullptr, OwnWindow)
 {
     setObjectName(u"frmStatus"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -109,7 +117,7 @@ void frmStatus::showModal(QWidget *mainWindow)
         const bool wasVisible = isVisible();
         if (wasVisible)
             hide();
-        setParent(mainWindow, windowFlags());
+        setParent(mainWindow, OwnedWindow);
         setWindowModality(Qt::ApplicationModal);
     }
     QEventLoop loop;
@@ -152,7 +160,7 @@ void frmStatus::centreOverMainWindow()
 {
     QRect over;
     if (m_mainWindow)
-        over = m_mainWindow->frameGeometry();
+        over = shell::outerGeometry(m_mainWindow);
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
     else

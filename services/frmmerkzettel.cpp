@@ -99,7 +99,7 @@ void frmMerkzettel::loadStep()
 {
     // Centred over the main window also when it is not the owner.
     if (m_main) {
-        const QRect o = m_main->frameGeometry();
+        const QRect o = shell::outerGeometry(m_main);
         const QSize own = frameGeometry().size();
         move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
     }

@@ -11,7 +11,7 @@ packages=(
     gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-tools
     pulseaudio pulseaudio-utils
     libcurl4-openssl-dev libsqlite3-dev sqlite3
-    xvfb xauth libxtst-dev libxdamage-dev fonts-dejavu-core fonts-liberation2 desktop-file-utils
+    xvfb xauth libxtst-dev libxdamage-dev openbox fonts-dejavu-core fonts-liberation2 desktop-file-utils
     ffmpeg qt6-translations-l10n
     "$@"
 )

@@ -21,6 +21,15 @@ MessageHandler &handler()
     return h;
 }
 
+} // namespace
+
+QRect outerGeometry(const QWidget *window)
+{
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? window->geometry() : window->frameGeometry();
+}
+
+namespace {
+
 // Where a box of size stands centred over the window that asked for it; a
 // window not shown yet will show centred on its screen, and without one the
 // active window asks. Never partly off the screen.
@@ -29,7 +38,7 @@ QPoint centredPlace(QWidget *owner, QSize size)
     QWidget *over = owner ? owner->window() : QApplication::activeWindow();
     QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect area = over && over->isVisible() ? over->frameGeometry() : available;
+    const QRect area = over && over->isVisible() ? outerGeometry(over) : available;
     QPoint place(area.x() + area.width() / 2 - size.width() / 2, area.y() + area.height() / 2 - size.height() / 2);
     if (available.isValid()) {
         place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));

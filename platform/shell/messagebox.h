@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,12 @@ struct MessageRequest {
 MessageResult MsgBox(const MessageRequest &request);
 MessageResult MsgBox(QWidget *owner, const QString &text, const QString &title,
                      MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
+
+// The window's outer rectangle on the screen, what windows centre over: its
+// frame, or for a window without a frame its own rectangle. Under a window
+// manager Qt may report a frameless window's frame as 1 x 1 pixels at its
+// corner, and keep that.
+[[nodiscard]] QRect outerGeometry(const QWidget *window);
 
 // Replaces the interactive box, for hosts without a user: every request goes
 // to the handler, whose answer is returned. An empty handler restores the box.

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void listSizeToggledTwice();
     void dragArithmetic_data();
     void dragArithmetic();
+    void startPlace_data();
+    void startPlace();
     void dragOnlyByTheFace();
     void stationWebsite_data();
     void stationWebsite();
@@ -172,6 +174,25 @@ void tst_MainWindow::dragArithmetic()
     const QPoint grab(600, 400);
     const QPoint mouse = QPoint(proposedLeft, proposedTop) - window + grab;
     QCOMPARE(dragTarget(window, mouse, grab, QSize(28800, 16200), QSize(11430, 9975)), expected);
+}
+
+void tst_MainWindow::startPlace_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("fits: centred") << QRect(0, 0, 1400, 1000) << QPoint(319, 167);
+    QTest::newRow("too large: the row just inside") << QRect(0, 0, 700, 500) << QPoint(-31, -19);
+    QTest::newRow("too tall only: centred across") << QRect(0, 0, 875, 625) << QPoint(57, -19);
+    QTest::newRow("a second screen") << QRect(1400, 100, 700, 500) << QPoint(1369, 81);
+    QTest::newRow("narrower than the row: close button in") << QRect(0, 0, 600, 400) << QPoint(-120, -19);
+}
+
+void tst_MainWindow::startPlace()
+{
+    QFETCH(QRect, area);
+    QFETCH(QPoint, expected);
+    // The skin's size; the row from the clock's left to the close button's right.
+    QCOMPARE(tonvista::startPlace(area, QSize(762, 665), QRect(40, 19, 680, 20)), expected);
 }
 
 void tst_MainWindow::dragOnlyByTheFace()
