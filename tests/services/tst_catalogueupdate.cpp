@@ -14,6 +14,7 @@
 #include "tests/support/website.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QProcess>
@@ -147,7 +148,7 @@ public:
     explicit LockWatchdog(qint64 pid)
         : m_thread([this, pid] {
             std::unique_lock lock(m_mutex);
-            if (!m_stopped.wait_for(lock, 60s, [this] { return m_stop; })) {
+            if (!m_stopped.wait_for(lock, 90s, [this] { return m_stop; })) {
                 m_fired = true;
                 ::kill(pid_t(pid), SIGKILL);
             }
@@ -891,10 +892,14 @@ private Q_SLOTS:
                 (void)probe.close();
                 return refused;
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(lockedByTheShell(),
-                                      "waited for the sqlite3 shell's open write to refuse ours as another"
-                                      " program's lock (db::Failure::Locked)",
-                                      60000);
+            // Each look waits out the engine's time for the lock, so the
+            // bound is on the clock, not on the number of looks.
+            const QDeadlineTimer bound(60s);
+            bool locked = false;
+            while (!(locked = lockedByTheShell()) && !bound.hasExpired())
+                QTest::qWait(50);
+            QVERIFY2(locked, "waited for the sqlite3 shell's open write to refuse ours as another program's"
+                             " lock (db::Failure::Locked)");
             QVERIFY2(!watchdog->fired(), "the probe waited for the sqlite3 shell's lock past the bound");
         } else if (fault == u"damage") {
             const int root = field(m_path, u"SELECT rootpage FROM sqlite_schema WHERE name = 'liste'"_s, {},
