@@ -95,12 +95,19 @@ QByteArray manyLines(const QString &revision, int count)
     return Website::updateFile(revision, u"03.04.2025"_s, stations);
 }
 
-QList<QVariantMap> manyStations(int count)
+// A catalogue of rows 1 to count ("Alt 1" ...), stored in one commit.
+void makeManyStations(const QString &path, int count)
 {
-    QList<QVariantMap> rows;
+    QFile::remove(path);
+    fixture::makeCatalogue(path, {});
+    db::Database database;
+    QVERIFY(database.open(path, db::Sharing::Exclusive, db::Access::Writable));
+    QVERIFY(database.execute(u"BEGIN"_s));
     for (int nr = 1; nr <= count; ++nr)
-        rows << fixture::station(nr, u"Alt %1"_s.arg(nr));
-    return rows;
+        QVERIFY2(fixture::insertRow(database, u"liste"_s, fixture::station(nr, u"Alt %1"_s.arg(nr))),
+                 qPrintable(database.lastError()));
+    QVERIFY(database.execute(u"COMMIT"_s));
+    QVERIFY(database.close());
 }
 
 const net::Timeouts Downloads{60s, 60s, 120s};
@@ -689,8 +696,7 @@ private Q_SLOTS:
     void actionsStartedMeanwhile()
     {
         constexpr int Stations = 3000;
-        QFile::remove(m_path);
-        fixture::makeCatalogue(m_path, manyStations(Stations));
+        makeManyStations(m_path, Stations);
         m_site.setListUpdate(manyLines(u"21"_s, Stations));
         MessageLog log;
         PopupWatch watch;
@@ -715,7 +721,8 @@ private Q_SLOTS:
 
         QVERIFY(UpdateStationList(&m_main));
 
-        QVERIFY2(!held.expired(), "the store never showed its first line while its writes were held");
+        QVERIFY2(!held.expired(), qPrintable(u"the store never showed its first line while its writes were held;"
+                                             u" the popup showed: "_s + watch.seen().join(u" | "_s)));
         QVERIFY(ran);
         QVERIFY(readKeptDefaults);
         QVERIFY(writeFailed);
@@ -740,8 +747,7 @@ private Q_SLOTS:
     void cancelledByShutDown()
     {
         constexpr int Stations = 3000;
-        QFile::remove(m_path);
-        fixture::makeCatalogue(m_path, manyStations(Stations));
+        makeManyStations(m_path, Stations);
         m_site.setListUpdate(manyLines(u"22"_s, Stations));
         const QByteArray before = fileBytes(m_path);
         MessageLog log;
@@ -758,7 +764,8 @@ private Q_SLOTS:
 
         OnUpdateButtonClicked(&m_main);
 
-        QVERIFY2(!held.expired(), "the store never showed its first line while its writes were held");
+        QVERIFY2(!held.expired(), qPrintable(u"the store never showed its first line while its writes were held;"
+                                             u" the popup showed: "_s + watch.seen().join(u" | "_s)));
         QVERIFY(cancelled);
         QVERIFY(!isCatalogueUpdateRunning());
         QCOMPARE(log.texts(), QStringList());
@@ -857,8 +864,7 @@ private Q_SLOTS:
         constexpr int Many = 5000;
         const bool late = fault == u"late row";
         if (late) {
-            QFile::remove(m_path);
-            fixture::makeCatalogue(m_path, manyStations(Many));
+            makeManyStations(m_path, Many);
         }
         m_site.setListUpdate(late ? manyLines(u"40"_s, Many) : manyLines(u"40"_s, 5));
         QProcess otherProgram;

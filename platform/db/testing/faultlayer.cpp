@@ -28,6 +28,7 @@ struct LayerFile
     sqlite3_file base;
     sqlite3_file *real;
     bool mainDatabase;
+    bool temporary; // the engine's own scratch files, which no fault holds
 };
 
 sqlite3_file *realOf(sqlite3_file *file)
@@ -37,6 +38,8 @@ sqlite3_file *realOf(sqlite3_file *file)
 
 bool holds(sqlite3_file *file)
 {
+    if (reinterpret_cast<LayerFile *>(file)->temporary)
+        return false;
     switch (g_fault.load()) {
     case Fault::Hold:
         return true;
@@ -119,6 +122,7 @@ int layerOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flag
     auto *ours = reinterpret_cast<LayerFile *>(file);
     ours->real = reinterpret_cast<sqlite3_file *>(ours + 1);
     ours->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    ours->temporary = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)) == 0;
     const int rc = g_real->xOpen(g_real, name, ours->real, flags, outFlags);
     // The engine closes a file whose methods are set, also after a failed open.
     ours->base.pMethods = ours->real->pMethods ? &g_methods : nullptr;

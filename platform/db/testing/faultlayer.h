@@ -12,7 +12,8 @@ namespace tonvista::db::testing {
 enum class Fault {
     None,
     DiskFull, // every write to a database or journal file fails as on a full disk
-    Hold,     // every such write waits until the fault changes, then acts by the new one
+    Hold,     // every such write (not the engine's temporary files) waits until the fault
+              // changes, then acts by the new one
     // The first write to a database file (not a journal) goes through, then
     // every write waits as for Hold: a commit stopped with the file half
     // written.
