@@ -1,4 +1,5 @@
-// An update of 30,000 lines is all or nothing: killed in the middle of its
+// An update of 10,000 lines (enough for it to make the list's indexes
+// anew) is all or nothing: killed in the middle of its
 // commit, with the file half written, it leaves the catalogue as it was
 // (the journal brings the old pages back at the next open), revision and
 // list indexes included, so the next update runs again and completes; the
@@ -27,7 +28,7 @@ using tonvista::testsupport::Website;
 
 namespace {
 
-constexpr int Stations = 30000;
+constexpr int Stations = 10000;
 
 void makeCatalogue(const QString &path)
 {
