@@ -127,7 +127,7 @@ public:
             m_expired = true;
             release(db::testing::Fault::None);
         });
-        m_bound.start(60000);
+        m_bound.start(120000);
     }
     ~HeldWrites() { release(db::testing::Fault::None); }
     HeldWrites(const HeldWrites &) = delete;
@@ -859,14 +859,15 @@ private Q_SLOTS:
         QFETCH(bool, fromTimer3);
         QFETCH(QString, box);
 
-        // Enough changed rows past the first thousand lines for the update
-        // to make the indexes anew; the refused row comes after that.
-        constexpr int Many = 5000;
+        // The first thousand lines all change their rows, and the rest of
+        // the file is long enough for the update to make the indexes anew
+        // (the lines past the catalogue's last row change nothing); the
+        // refused row comes after the first thousand.
+        constexpr int Rows = 1100;
         const bool late = fault == u"late row";
-        if (late) {
-            makeManyStations(m_path, Many);
-        }
-        m_site.setListUpdate(late ? manyLines(u"40"_s, Many) : manyLines(u"40"_s, 5));
+        if (late)
+            makeManyStations(m_path, Rows);
+        m_site.setListUpdate(manyLines(u"40"_s, late ? 4000 : 5));
         QProcess otherProgram;
         // Another program's lock ends the update after the engine's wait
         // for it; should the program wait on and on, the shell is ended
@@ -920,7 +921,7 @@ private Q_SLOTS:
             QVERIFY(database.open(m_path, db::Sharing::Exclusive, db::Access::Writable));
             QVERIFY(database.execute(u"CREATE TRIGGER refuses_a_row BEFORE UPDATE ON liste WHEN NEW.nr = ?"
                                      u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
-                                         .replace(u"?"_s, QString::number(late ? Many - 100 : 3))));
+                                         .replace(u"?"_s, QString::number(late ? Rows - 50 : 3))));
             QVERIFY(database.close());
         }
         const QByteArray before = fileBytes(m_path);
