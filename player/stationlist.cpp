@@ -106,11 +106,23 @@ bool StationList::reload()
     const ListFill fill = fillFrom(reloadQuery());
     if (!fill.opened || fill.resultRows == 0 || !fill.complete)
         return false;
+    reloaded();
+    return true;
+}
+
+void StationList::reloadWith(StationListModel::Storage rows)
+{
+    clear();
+    m_model->appendRows(std::move(rows));
+    reloaded();
+}
+
+void StationList::reloaded()
+{
     if (m_view)
         m_view->header()->resizeSection(StationListModel::NameColumn,
                                         std::max(0, m_view->width() - NameColumnMargin));
     showCount();
-    return true;
 }
 
 void StationList::showCount()
@@ -227,6 +239,25 @@ void ClearStationList()
 bool ReloadStationList()
 {
     return g_stationList && g_stationList->reload();
+}
+
+std::optional<StationListModel::Storage> readStationListRows(db::Database &database)
+{
+    db::Recordset rs;
+    if (!rs.open(database, reloadQuery(), db::RecordsetKind::Snapshot) || rs.isEof())
+        return std::nullopt;
+    StationListFill fill;
+    do {
+        if (!fill.addRow(rs) || !rs.moveNext())
+            return std::nullopt;
+    } while (!rs.isEof());
+    return fill.take();
+}
+
+void ReloadStationListWith(StationListModel::Storage rows)
+{
+    if (g_stationList)
+        g_stationList->reloadWith(std::move(rows));
 }
 
 void SelectCurrentStationInList()

@@ -11,9 +11,13 @@
 #include <QTreeView>
 
 #include <functional>
-
+#include <optional>
 
 namespace tonvista {
+
+namespace db {
+class Database;
+}
 
 // What a fill of the list from a query found.
 struct ListFill {
@@ -35,6 +39,8 @@ public:
 
     void clear();
     [[nodiscard]] bool reload();
+    // reload() with its rows read already (readStationListRows).
+    void reloadWith(StationListModel::Storage rows);
     // Empties the list and fills it from a query on liste, read the way to
     // read; values bind to its "?" in order. A row whose listed fields
     // cannot be shown ends the fill; the rows before it stay.
@@ -64,6 +70,7 @@ protected:
 
 private:
     void selectFirstRowOfFreshFill(int first);
+    void reloaded();
 
     QPointer<QTreeView> m_view;
     StationListModel *m_model = nullptr;
@@ -81,6 +88,13 @@ void ClearStationList();
 // or the query cannot be opened, the query yields no row, or a listed row
 // lacks a field the list shows; the rows added before stay.
 [[nodiscard]] bool ReloadStationList();
+// The rows ReloadStationList shows, read through database, which the caller
+// opened the way to read; on any thread, as nothing of a window is touched.
+// Nothing where ReloadStationList would fail.
+[[nodiscard]] std::optional<StationListModel::Storage> readStationListRows(db::Database &database);
+// ReloadStationList with the rows that readStationListRows read: only the
+// window's part of it.
+void ReloadStationListWith(StationListModel::Storage rows);
 // Selects and shows the row of CurrentStation.nr; changes nothing when no
 // row has that number.
 void SelectCurrentStationInList();

@@ -270,10 +270,12 @@ int StationListModel::findStation(int nr) const
 }
 
 StationListFill::StationListFill(StationListModel &model)
-    : m_model(model)
+    : m_model(&model)
     , m_rows(model.takeSpareStorage())
 {
 }
+
+StationListFill::StationListFill() = default;
 
 StationListFill::~StationListFill()
 {
@@ -355,8 +357,8 @@ bool StationListFill::addRow(const db::Recordset &rs)
 
 void StationListFill::finish()
 {
-    if (!m_rows.rows.empty())
-        m_model.appendRows(std::exchange(m_rows, {}));
+    if (m_model && !m_rows.rows.empty())
+        m_model->appendRows(std::exchange(m_rows, {}));
     m_rows.text.clear();
 }
 

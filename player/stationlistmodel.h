@@ -115,6 +115,9 @@ class StationListFill final
 {
 public:
     explicit StationListFill(StationListModel &model);
+    // A fill without a model, for a read off the window thread: take() hands
+    // its rows to the model's thread.
+    StationListFill();
     ~StationListFill();
     StationListFill(const StationListFill &) = delete;
     StationListFill &operator=(const StationListFill &) = delete;
@@ -125,9 +128,11 @@ public:
     // be read as text (a blob).
     [[nodiscard]] bool addRow(const db::Recordset &rs);
     void finish();
+    // The rows added so far, taken out of the fill.
+    [[nodiscard]] StationListModel::Storage take() { return std::exchange(m_rows, {}); }
 
 private:
-    StationListModel &m_model;
+    StationListModel *m_model = nullptr;
     StationListModel::Storage m_rows;
     bool m_resolved = false;
     int m_url = -1, m_name = -1, m_nr = -1, m_bitrate = -1, m_land = -1, m_genre = -1, m_favorit = -1,

@@ -71,9 +71,16 @@ void closeStatus()
         popup->close();
 }
 
+// How the job ended, with the list's rows it read after an update.
+struct JobEnd
+{
+    UpdateResult result;
+    std::optional<StationListModel::Storage> listRows;
+};
+
 // Runs the job to its end while the window goes on; during the download
 // (when there is one) the windows take no input.
-UpdateResult runJob(QWidget *mainWindow, const std::function<void(CatalogueUpdateJob &)> &start, bool downloads)
+JobEnd runJob(QWidget *mainWindow, const std::function<void(CatalogueUpdateJob &)> &start, bool downloads)
 {
     CatalogueUpdateJob job;
     g_running = &job;
@@ -99,11 +106,12 @@ UpdateResult runJob(QWidget *mainWindow, const std::function<void(CatalogueUpdat
     if (!result)
         job.cancelAndWait();
     g_running = nullptr;
-    return result.value_or(UpdateResult{});
+    return {result.value_or(UpdateResult{}), job.takeListRows()};
 }
 
-UpdateOutcome showOutcome(QWidget *mainWindow, const UpdateResult &result)
+UpdateOutcome showOutcome(QWidget *mainWindow, JobEnd ended)
 {
+    const UpdateResult &result = ended.result;
     switch (result.end) {
     case UpdateEnd::DownloadFailed:
         message(mainWindow, u"Fehler beim Download der Senderliste!"_s, u"Verbindungsfehler!"_s,
@@ -132,7 +140,10 @@ UpdateOutcome showOutcome(QWidget *mainWindow, const UpdateResult &result)
         break;
     }
     showStatus(mainWindow, u"\nListe in Datenbank ..."_s);
-    (void)ReloadStationList();
+    if (ended.listRows)
+        ReloadStationListWith(std::move(*ended.listRows));
+    else
+        (void)ReloadStationList();
     showStatus(mainWindow, u"\nListen-Update fertig ..."_s);
     if (frmStatus *popup = frmStatus::loaded())
         popup->Timer1()->start();
@@ -195,9 +206,9 @@ UpdateOutcome UpdateStationListFromText(QWidget *mainWindow, const QString &text
 {
     if (refusedWhileRunning())
         return UpdateOutcome::Busy;
-    const UpdateResult result = runJob(
+    JobEnd ended = runJob(
         mainWindow, [&](CatalogueUpdateJob &job) { job.startWithText(text, storedRevision); }, false);
-    return showOutcome(mainWindow, result);
+    return showOutcome(mainWindow, std::move(ended));
 }
 
 UpdateOutcome UpdateStationListOutcome(QWidget *mainWindow)
@@ -217,9 +228,8 @@ UpdateOutcome UpdateStationListOutcome(QWidget *mainWindow)
     }
 
     const QString address = paths().ListUpdateUrl;
-    const UpdateResult result = runJob(
-        mainWindow, [&](CatalogueUpdateJob &job) { job.start(address, storedRevision); }, true);
-    return showOutcome(mainWindow, result);
+    JobEnd ended = runJob(mainWindow, [&](CatalogueUpdateJob &job) { job.start(address, storedRevision); }, true);
+    return showOutcome(mainWindow, std::move(ended));
 }
 
 bool UpdateStationList(QWidget *mainWindow)

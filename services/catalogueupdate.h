@@ -24,8 +24,9 @@ enum class UpdateOutcome {
     Updated,     // every line read, the revision and date stored
     NoNewUpdate, // the file has the stored revision: nothing written
     Failed,      // told the user; the revision stays, so it runs again
-    WriteFailed, // the same, and told why the catalogue could not be written
-    Cancelled,   // the main window closed meanwhile; the lines so far are kept
+    WriteFailed, // the same, and told why the catalogue could not be written;
+                 // nothing of the update is kept
+    Cancelled,   // the main window closed meanwhile; nothing of it is kept
     Busy,        // another update runs: only a beep
 };
 
@@ -56,7 +57,8 @@ enum class UpdateOutcome {
 
 [[nodiscard]] bool isCatalogueUpdateRunning();
 // Ends a running update and waits for its worker (the main window unloads):
-// a download within about a second, the lines before the next one.
+// a download within about a second, the lines before the next one; the
+// catalogue stays as it was.
 void cancelCatalogueUpdate();
 
 // The two triggers on the main window: the update button (its click) and

@@ -7,17 +7,23 @@
 namespace tonvista {
 namespace {
 
+// The key is a 16-bit signed integer: every number of its range names a
+// row that may be there.
 std::optional<qint16> stationNumber(QStringView field)
 {
-    if (field.isEmpty())
+    const bool negative = field.startsWith(u'-');
+    const QStringView digits = negative ? field.sliced(1) : field;
+    if (digits.isEmpty())
         return std::nullopt;
     int value = 0;
-    for (const QChar c : field) {
+    for (const QChar c : digits) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
         value = std::min(value * 10 + (c.unicode() - u'0'), 100000);
     }
-    if (value < 1 || value > 32767)
+    if (negative)
+        value = -value;
+    if (value < -32768 || value > 32767)
         return std::nullopt;
     return qint16(value);
 }

@@ -48,7 +48,7 @@ public:
     [[nodiscard]] qsizetype lineCount() const;
     // Station line i, 1 to lineCount(). Nothing for a line that names no
     // row: empty, fewer than ten fields, or a field 0 that is not a whole
-    // number from 1 to 32767.
+    // number from -32768 to 32767 (an optional "-", then digits).
     [[nodiscard]] std::optional<CatalogueStationLine> stationLine(qsizetype i) const;
 
 private:

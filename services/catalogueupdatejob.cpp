@@ -3,6 +3,7 @@
 #include "platform/db/catalogueschema.h"
 #include "platform/net/httpget.h"
 #include "engine/database.h"
+#include "player/stationlist.h"
 #include "player/webdownload.h"
 #include "services/catalogueupdatefile.h"
 
@@ -22,11 +23,21 @@ struct CatalogueDownload
     Kind kind = Kind::Failed;
     std::optional<CatalogueUpdateFile> file;
 };
+
+// What the store worker hands on: how it ended and, after an update, the
+// station list's rows as the update left them, read on the worker so the
+// window only shows them.
+struct CatalogueStored
+{
+    UpdateResult result;
+    std::optional<StationListModel::Storage> listRows;
+};
 } // namespace detail
 
 namespace {
 
 using Download = detail::CatalogueDownload;
+using Stored = detail::CatalogueStored;
 
 // Shorter texts are a failed download or an empty answer.
 constexpr qsizetype MinimumUpdateText = 100;
@@ -38,6 +49,10 @@ constexpr qint64 ProgressFrameMs = 16;
 // keep up row by row than to make anew after the last line (measured on
 // 30,000 stations: making the four costs about 3,500 renames' upkeep).
 constexpr qint64 IndexRebuildFromRows = 3000;
+
+// The lines whose writes foretell the rest's: the choice between keeping
+// the indexes and making them anew is made after them, whatever the speed.
+constexpr qsizetype IndexSampleLines = 1000;
 
 // Judged by the lines so far, whether the rest of the file writes enough
 // rows to make the indexes anew at the end.
@@ -71,12 +86,16 @@ Download downloadAndRead(const QString &address, const std::atomic<bool> &cancel
     return readText(text, cancel);
 }
 
-// The store worker's way through the file on its own connection.
-class LineWriter final
+// The store worker's way through the file on its own connection: every
+// station line, then the revision and date, in one transaction, so the
+// catalogue holds either the whole update or none of it, also after a
+// failed write, a cancel or the program killed (the engine's journal
+// brings the old pages back at the next open).
+class CatalogueWriter final
 {
 public:
-    LineWriter(db::Database &database, const CatalogueUpdateFile &file, const std::atomic<bool> &cancel,
-               std::function<void(qsizetype)> reached)
+    CatalogueWriter(db::Database &database, const CatalogueUpdateFile &file, const std::atomic<bool> &cancel,
+                    std::function<void(qsizetype)> reached)
         : m_database(database)
         , m_file(file)
         , m_cancel(cancel)
@@ -84,119 +103,106 @@ public:
     {
     }
 
-    // Every station line in file order, committed in slices of at most
-    // CommitSliceMs; the list's indexes whole again however that ended.
     [[nodiscard]] UpdateResult run()
     {
-        UpdateResult result = writeLines();
-        if (!m_indexesOut)
-            return result;
-        if (result.end == UpdateEnd::WriteFailed)
-            (void)m_database.execute(u"ROLLBACK"_s); // the indexes are made outside the failed slice
-        if (!db::catalogue_form::createListIndexes(m_database) && result.end != UpdateEnd::WriteFailed)
-            result = writeFailed(m_database.lastFailure());
+        if (!m_row.prepare(m_database, u"liste"_s, u"nr"_s,
+                           {u"SenderName"_s, u"SenderUrl"_s, u"Genre"_s, u"Land"_s, u"Ort"_s, u"Sprache"_s,
+                            u"Bitrate"_s, u"SenderLink"_s, u"SenderBild"_s, u"standard"_s})
+            || !m_database.execute(u"BEGIN IMMEDIATE"_s))
+            return failed();
+        UpdateResult result = writeAll();
+        if (result.end == UpdateEnd::Updated && !m_database.execute(u"COMMIT"_s))
+            result = failed();
+        if (result.end != UpdateEnd::Updated)
+            (void)m_database.execute(u"ROLLBACK"_s);
+        // Only now: its close gives the connection back its key trigger and
+        // would make indexes still out, which the rollback has brought back.
+        m_row.close();
         return result;
     }
 
 private:
-    UpdateResult failed() const { return writeFailed(m_database.lastFailure()); }
+    [[nodiscard]] UpdateResult failed() const { return writeFailed(m_database.lastFailure()); }
+    [[nodiscard]] bool cancelled() const { return m_cancel.load(); }
 
-    UpdateResult writeLines()
+    UpdateResult writeAll()
     {
-        db::RowUpdate row;
-        if (!row.prepare(m_database, u"liste"_s, u"nr"_s,
-                         {u"SenderName"_s, u"SenderUrl"_s, u"Genre"_s, u"Land"_s, u"Ort"_s, u"Sprache"_s,
-                          u"Bitrate"_s, u"SenderLink"_s, u"SenderBild"_s, u"standard"_s})
-            || !m_database.execute(u"BEGIN"_s))
+        if (const std::optional<UpdateResult> end = writeLines())
+            return *end;
+        // Dropped inside the transaction, the indexes come back with a
+        // rollback too; made here, they are in the same commit as the rows.
+        if (m_indexesOut && !db::catalogue_form::createListIndexes(m_database))
             return failed();
+        if (cancelled())
+            return {UpdateEnd::Cancelled, db::Failure::None};
+        db::Recordset rs;
+        const bool ok = rs.open(m_database, QString::fromUtf16(SettingsRowQuery), db::RecordsetKind::Updatable)
+                        && !rs.isEof() && rs.edit() && rs.setValue(u"Datum", m_file.date())
+                        && rs.setValue(u"Revision", m_file.revision()) && rs.update();
+        return ok ? UpdateResult{UpdateEnd::Updated, db::Failure::None} : failed();
+    }
 
+    // Nothing when every line is written.
+    std::optional<UpdateResult> writeLines()
+    {
         const qsizetype total = m_file.lineCount();
-        QElapsedTimer slice;
-        slice.start();
         QElapsedTimer shown;
         qint64 written = 0;
         for (qsizetype i = 1; i <= total; ++i) {
-            if (m_cancel.load()) {
-                if (!m_database.execute(u"COMMIT"_s))
-                    return failed();
-                return {UpdateEnd::Cancelled, db::Failure::None};
-            }
+            if (cancelled())
+                return UpdateResult{UpdateEnd::Cancelled, db::Failure::None};
             if (i == 1 || i == total || shown.elapsed() >= ProgressFrameMs) {
                 m_reached(i);
                 shown.start();
             }
             if (const std::optional<CatalogueStationLine> line = m_file.stationLine(i)) {
                 // A line whose number names no row changes nothing and is passed over.
-                const qint64 changed = row.run(int(line->nr), {line->SenderName, line->SenderUrl, line->Genre,
-                                                               line->Land, line->Ort, line->Sprache, line->Bitrate,
-                                                               line->SenderLink, line->SenderBild, true});
+                const qint64 changed = m_row.run(int(line->nr), {line->SenderName, line->SenderUrl, line->Genre,
+                                                                 line->Land, line->Ort, line->Sprache, line->Bitrate,
+                                                                 line->SenderLink, line->SenderBild, true});
                 if (changed < 0)
-                    return failed(); // the open slice is rolled back
+                    return failed();
                 written += changed;
             }
-            if (slice.elapsed() >= CatalogueUpdateJob::CommitSliceMs && !nextSlice(i, written, total))
-                return failed();
-            if (slice.elapsed() >= CatalogueUpdateJob::CommitSliceMs)
-                slice.restart();
+            if (i == IndexSampleLines && worthRebuildingIndexes(i, written, total)) {
+                m_indexesOut = true;
+                if (!db::catalogue_form::dropListIndexes(m_database, {}))
+                    return failed();
+            }
         }
-        if (!m_database.execute(u"COMMIT"_s))
-            return failed();
-        return {UpdateEnd::Updated, db::Failure::None};
-    }
-
-    bool nextSlice(qsizetype linesDone, qint64 written, qsizetype total)
-    {
-        if (!m_database.execute(u"COMMIT"_s))
-            return false;
-        if (!m_indexesOut && worthRebuildingIndexes(linesDone, written, total)) {
-            m_indexesOut = true;
-            if (!db::catalogue_form::dropListIndexes(m_database, {}))
-                return false;
-        }
-        return m_database.execute(u"BEGIN"_s);
+        return std::nullopt;
     }
 
     db::Database &m_database;
     const CatalogueUpdateFile &m_file;
     const std::atomic<bool> &m_cancel;
     std::function<void(qsizetype)> m_reached;
+    db::RowUpdate m_row;
     bool m_indexesOut = false;
 };
 
-// Written last, so an update broken off before runs again.
-UpdateResult storeRevision(const QString &path, const CatalogueUpdateFile &file)
+Stored storeFile(const QString &path, const CatalogueUpdateFile &file, const QString &storedRevision,
+                 const std::atomic<bool> &cancel, std::function<void(qsizetype)> reached)
 {
-    db::Database database;
-    if (!database.open(path, db::Sharing::Shared, db::Access::Writable))
-        return writeFailed(database.lastFailure());
-    db::Recordset rs;
-    const bool ok = rs.open(database, QString::fromUtf16(SettingsRowQuery), db::RecordsetKind::Updatable)
-                    && !rs.isEof() && rs.edit() && rs.setValue(u"Datum", file.date())
-                    && rs.setValue(u"Revision", file.revision()) && rs.update();
-    const db::Failure cause = database.lastFailure();
-    rs.close();
-    if (!database.close() || !ok)
-        return writeFailed(cause);
-    return {UpdateEnd::Updated, db::Failure::None};
-}
-
-UpdateResult storeFile(const QString &path, const CatalogueUpdateFile &file, const QString &storedRevision,
-                       const std::atomic<bool> &cancel, std::function<void(qsizetype)> reached)
-{
-    UpdateResult result;
+    Stored stored;
     {
         db::Database database;
         if (!database.open(path, db::Sharing::Shared, db::Access::Writable))
-            return writeFailed(database.lastFailure());
+            return {writeFailed(database.lastFailure()), {}};
         if (file.revision() == storedRevision)
-            return {UpdateEnd::NoNewUpdate, db::Failure::None};
-        result = LineWriter(database, file, cancel, std::move(reached)).run();
-        if (!database.close() && result.end == UpdateEnd::Updated)
-            result = writeFailed(database.lastFailure());
+            return {{UpdateEnd::NoNewUpdate, db::Failure::None}, {}};
+        stored.result = CatalogueWriter(database, file, cancel, std::move(reached)).run();
+        if (!database.close() && stored.result.end == UpdateEnd::Updated)
+            stored.result = writeFailed(database.lastFailure());
     }
-    if (result.end != UpdateEnd::Updated)
-        return result;
-    return storeRevision(path, file);
+    if (stored.result.end != UpdateEnd::Updated || cancel.load())
+        return stored;
+    // The way to read, as the list's own reload opens the file.
+    db::Database reader;
+    if (reader.open(path, db::Sharing::Exclusive, db::Access::ReadOnly))
+        stored.listRows = readStationListRows(reader);
+    (void)reader.close();
+    return stored;
 }
 
 } // namespace
@@ -232,11 +238,17 @@ void CatalogueUpdateJob::startWithText(QString text, const QString &storedRevisi
     startWorker([text = std::move(text)](const std::atomic<bool> &cancel) { return readText(text, cancel); });
 }
 
+std::optional<StationListModel::Storage> CatalogueUpdateJob::takeListRows()
+{
+    return std::exchange(m_listRows, std::nullopt);
+}
+
 void CatalogueUpdateJob::startWorker(std::function<Download(const std::atomic<bool> &)> work)
 {
     if (m_running)
         return;
     m_running = true;
+    m_listRows.reset();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const quint64 run = ++m_run;
     m_worker = std::thread([this, run, cancel = m_cancel, work = std::move(work)] {
@@ -293,21 +305,22 @@ void CatalogueUpdateJob::downloadDone(const std::shared_ptr<Download> &download)
                 },
                 Qt::QueuedConnection);
         };
-        const UpdateResult result = storeFile(path, file, stored, *cancel, reached);
+        auto result = std::make_shared<Stored>(storeFile(path, file, stored, *cancel, reached));
         QMetaObject::invokeMethod(
             this, [this, run, result] {
                 if (run == m_run)
-                    storeDone(result);
+                    storeDone(std::move(*result));
             },
             Qt::QueuedConnection);
     });
 }
 
-void CatalogueUpdateJob::storeDone(UpdateResult result)
+void CatalogueUpdateJob::storeDone(Stored stored)
 {
     joinWorker();
     m_hold.reset();
-    end(result);
+    m_listRows = std::move(stored.listRows);
+    end(stored.result);
 }
 
 void CatalogueUpdateJob::end(UpdateResult result)

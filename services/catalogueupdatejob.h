@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "player/stationlistmodel.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace tonvista {
@@ -16,16 +18,17 @@ namespace tonvista {
 class SharedPairHold;
 namespace detail {
 struct CatalogueDownload;
+struct CatalogueStored;
 }
 
 // How a catalogue update ended.
 enum class UpdateEnd {
-    Updated,         // every line stored, then the revision and date
+    Updated,         // every line stored with the revision and date, in one commit
     NoNewUpdate,     // the file has the stored revision: nothing written
     DownloadFailed,  // neither way brought a whole text of 100 characters
     NotAnUpdateFile, // the text reads as no update file
-    WriteFailed,     // the catalogue could not be written; the revision stays
-    Cancelled,       // cancel(): the lines stored before it stay, the revision too
+    WriteFailed,     // the catalogue could not be written; it stays as it was
+    Cancelled,       // cancel(): the catalogue stays as it was
 };
 
 struct UpdateResult
@@ -39,8 +42,8 @@ struct UpdateResult
 [[nodiscard]] QString DownloadTextHttp(const QString &url, const std::atomic<bool> *cancel = nullptr);
 
 // The catalogue update without a window: downloads the update file, reads
-// it and stores its lines and then its revision and date, on worker
-// threads, while the window thread keeps running. The writes go through a
+// it and stores its lines with its revision and date, all or nothing, on
+// worker threads, while the window thread keeps running. The writes go through a
 // connection of the update's own; meanwhile the program's database pair
 // counts as held, so every other action fails its open as the program's
 // actions do while another holds the file. Lives on the window thread:
@@ -50,10 +53,6 @@ class CatalogueUpdateJob final : public QObject
     Q_OBJECT
 
 public:
-    // Longest run of lines stored between two commits: a killed update
-    // loses at most this much work.
-    static constexpr int CommitSliceMs = 40;
-
     explicit CatalogueUpdateJob(QObject *parent = nullptr);
     // Cancels a running update and waits for its worker.
     ~CatalogueUpdateJob() override;
@@ -65,9 +64,14 @@ public:
     // The same from a text already in memory: no download.
     void startWithText(QString text, const QString &storedRevision);
     [[nodiscard]] bool isRunning() const { return m_running; }
+    // After finished(Updated): the station list's rows as the update left
+    // them, read off the window thread (ReloadStationListWith shows them);
+    // nothing when they could not be read there.
+    [[nodiscard]] std::optional<StationListModel::Storage> takeListRows();
 
     // Ends a running update soon: a download within about a second, the
-    // lines before the next one. finished(Cancelled) follows.
+    // lines before the next one, nothing of them kept. finished(Cancelled)
+    // follows.
     void cancel();
     // cancel() and wait for the worker: finished(Cancelled) has been
     // emitted when this returns. For a shut-down.
@@ -84,7 +88,7 @@ Q_SIGNALS:
 private:
     void startWorker(std::function<detail::CatalogueDownload(const std::atomic<bool> &)> work);
     void downloadDone(const std::shared_ptr<detail::CatalogueDownload> &download);
-    void storeDone(UpdateResult result);
+    void storeDone(detail::CatalogueStored stored);
     void end(UpdateResult result);
     void joinWorker();
 
@@ -94,6 +98,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::thread m_worker;
     std::unique_ptr<SharedPairHold> m_hold;
+    std::optional<StationListModel::Storage> m_listRows;
 };
 
 } // namespace tonvista

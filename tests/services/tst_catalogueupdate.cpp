@@ -14,6 +14,7 @@
 #include "tests/support/website.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QProcess>
@@ -21,6 +22,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -85,13 +95,98 @@ QByteArray manyLines(const QString &revision, int count)
     return Website::updateFile(revision, u"03.04.2025"_s, stations);
 }
 
-QList<QVariantMap> manyStations(int count)
+// A catalogue of rows 1 to count ("Alt 1" ...), stored in one commit.
+void makeManyStations(const QString &path, int count)
 {
-    QList<QVariantMap> rows;
+    QFile::remove(path);
+    fixture::makeCatalogue(path, {});
+    db::Database database;
+    QVERIFY(database.open(path, db::Sharing::Exclusive, db::Access::Writable));
+    QVERIFY(database.execute(u"BEGIN"_s));
     for (int nr = 1; nr <= count; ++nr)
-        rows << fixture::station(nr, u"Alt %1"_s.arg(nr));
-    return rows;
+        QVERIFY2(fixture::insertRow(database, u"liste"_s, fixture::station(nr, u"Alt %1"_s.arg(nr))),
+                 qPrintable(database.lastError()));
+    QVERIFY(database.execute(u"COMMIT"_s));
+    QVERIFY(database.close());
 }
+
+const net::Timeouts Downloads{60s, 60s, 120s};
+
+// Holds every write to the catalogue until release(), so a test can act
+// while the update's store is provably in the middle; after a generous
+// bound the writes go on by themselves and expired() tells the test that
+// what it waited for never came.
+class HeldWrites final
+{
+public:
+    HeldWrites()
+    {
+        db::testing::injectFault(db::testing::Fault::Hold);
+        m_bound.setSingleShot(true);
+        QObject::connect(&m_bound, &QTimer::timeout, [this] {
+            m_expired = true;
+            release(db::testing::Fault::None);
+        });
+        m_bound.start(120000);
+    }
+    ~HeldWrites() { release(db::testing::Fault::None); }
+    HeldWrites(const HeldWrites &) = delete;
+    HeldWrites &operator=(const HeldWrites &) = delete;
+
+    // The held writes go on by fault.
+    void release(db::testing::Fault fault)
+    {
+        m_bound.stop();
+        db::testing::injectFault(fault);
+    }
+    [[nodiscard]] bool expired() const { return m_expired; }
+
+private:
+    QTimer m_bound;
+    bool m_expired = false;
+};
+
+// Ends another program (by its process id) once a generous bound has passed
+// without stop(), so a test that waits for that program's lock to be
+// refused cannot hang on it.
+class LockWatchdog final
+{
+public:
+    explicit LockWatchdog(qint64 pid)
+        : m_thread([this, pid] {
+            std::unique_lock lock(m_mutex);
+            if (!m_stopped.wait_for(lock, 90s, [this] { return m_stop; })) {
+                m_fired = true;
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        })
+    {
+    }
+    ~LockWatchdog() { (void)stop(); }
+    LockWatchdog(const LockWatchdog &) = delete;
+    LockWatchdog &operator=(const LockWatchdog &) = delete;
+
+    // Whether the bound had passed.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+    [[nodiscard]] bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex; // guards m_stop
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
 
 const QString UpdateFailed = u"Die Senderliste konnte nicht aktualisiert werden!"_s;
 const QString Updated = u"Die Senderliste wurde erfolgreich aktualisiert."_s;
@@ -135,7 +230,9 @@ private Q_SLOTS:
         m_site.useForProgram();
         buildProgramPaths();
         QCOMPARE(paths().ListUpdateUrl, m_site.base() + u"/listupdate.txt"_s);
-        net::setTimeouts({2s, 2s});
+        // Time enough on a loaded machine for every download meant to
+        // arrive; a case that waits for a stall shortens it.
+        net::setTimeouts(Downloads);
         m_path = m_dir.filePath(u"list.tvl"_s);
         setDatabasePath(m_path);
 
@@ -182,8 +279,14 @@ private Q_SLOTS:
                                                   stationLine(8001, u"Eigener neu"_s).split(Sep)}));
         MessageLog log;
         PopupWatch watch;
-        bool hourglass = false;
-        watch.onPass([&] { hourglass = hourglass || m_main.cursor().shape() == Qt::WaitCursor; });
+        // The window and the popup as the success box finds them.
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        int popupInterval = 0;
+        log.onMessage([&](const shell::MessageRequest &) {
+            cursor = m_main.cursor().shape();
+            const frmStatus *popup = frmStatus::loaded();
+            popupInterval = popup ? popup->Timer1()->interval() : 0;
+        });
 
         OnUpdateButtonClicked(&m_main);
 
@@ -192,10 +295,11 @@ private Q_SLOTS:
         QCOMPARE(log.shown().first().icon, shell::MessageIcon::Information);
         QCOMPARE(log.shown().first().popup, u"\nListen-Update fertig ..."_s);
         QVERIFY(log.shown().first().popupTimer);
+        QCOMPARE(popupInterval, 4000);
         QVERIFY2(shownInOrder(watch.seen(), {u"\nVerbindung herstellen ..."_s, u"\nListe in Datenbank ..."_s,
                                              u"\nListen-Update fertig ..."_s}),
                  qPrintable(watch.seen().join(u'|')));
-        QVERIFY(hourglass);
+        QCOMPARE(cursor, Qt::WaitCursor);
         QCOMPARE(m_main.cursor().shape(), Qt::ArrowCursor);
 
         QCOMPARE(storedStation(m_path, 1), expectedStation(1, u"Neu Eins"_s));
@@ -218,11 +322,8 @@ private Q_SLOTS:
         QCOMPARE(listedName(3), u"Neu Drei"_s);
         QCOMPARE(listedName(2), u"Alt 2"_s);
 
-        // The popup closes itself four seconds after the end.
-        frmStatus *popup = frmStatus::loaded();
-        QVERIFY(popup && popup->isVisible() && popup->Timer1()->isActive());
-        QCOMPARE(popup->Timer1()->interval(), 4000);
-        QCOMPARE(popup->Timer1()->remainingTime() > 0, true);
+        // The popup closes itself, by the timer it started.
+        QTRY_VERIFY_WITH_TIMEOUT(popupText().isEmpty(), 60000);
     }
 
     // Renamed stations take their place in the list's German order: the
@@ -256,6 +357,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("popup"); // the popup's text at the first message
         QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("stalls"); // ends only when the server's silence runs out
 
         const auto ok = [](const QByteArray &body) {
             return Response().header("Content-Length", QByteArray::number(body.size())).body(body);
@@ -265,11 +367,11 @@ private Q_SLOTS:
 
         QTest::newRow("99 characters, then 99 again")
             << ok(QByteArray(50, 'a') + '\n' + QByteArray(48, 'b')) << QStringList{DownloadError, UpdateFailed}
-            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2;
+            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2 << false;
         QTest::newRow("99 characters on an error status")
             << Response("HTTP/1.0 500 Internal Server Error").body(QByteArray(99, 'e'))
             << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
-            << u"\nVerbindung herstellen ..."_s << 2;
+            << u"\nVerbindung herstellen ..."_s << 2 << false;
         // A text cut off is no text: the second way runs, and when it is cut
         // off too nothing is stored.
         const QByteArray file = Website::updateFile(u"30"_s, u"01.02.2025"_s,
@@ -280,30 +382,30 @@ private Q_SLOTS:
         QTest::newRow("half the file, then closed short of its length")
             << Response().header("Content-Length", QByteArray::number(file.size())).body(half)
             << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
-            << u"\nVerbindung herstellen ..."_s << 2;
+            << u"\nVerbindung herstellen ..."_s << 2 << false;
         QTest::newRow("half the file, then held")
             << Response().header("Content-Length", QByteArray::number(file.size())).body(half).hold()
             << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
-            << u"\nVerbindung herstellen ..."_s << 2;
+            << u"\nVerbindung herstellen ..."_s << 2 << true;
         QTest::newRow("over the cap of a text")
             << Response().body(QByteArray(net::TextBodyCap + 1, 'x')) << QStringList{DownloadError, UpdateFailed}
-            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2;
+            << u"Verbindungsfehler!"_s << u"\nVerbindung herstellen ..."_s << 2 << false;
         QTest::newRow("server closes without an answer")
             << Response(QByteArray()) << QStringList{DownloadError, UpdateFailed} << u"Verbindungsfehler!"_s
-            << u"\nVerbindung herstellen ..."_s << 2;
+            << u"\nVerbindung herstellen ..."_s << 2 << false;
         QTest::newRow("100 characters, one line feed")
             << ok(hundred) << QStringList{ReadError, UpdateFailed} << u"Auslesefehler!"_s
-            << u"\nVerbindung herstellen ..."_s << 1;
+            << u"\nVerbindung herstellen ..."_s << 1 << false;
         QTest::newRow("the site's error page")
             << Response("HTTP/1.0 404 Not Found").body(Website::errorPage()) << QStringList{ReadError, UpdateFailed}
-            << u"Auslesefehler!"_s << u"\nVerbindung herstellen ..."_s << 1;
+            << u"Auslesefehler!"_s << u"\nVerbindung herstellen ..."_s << 1 << false;
         QTest::newRow("the stored revision")
             << ok(Website::updateFile(u"0"_s, u"01.02.2025"_s, {stationLine(1, u"Neu"_s).split(Sep)}))
-            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1;
+            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1 << false;
         QTest::newRow("the stored revision, spaces around it")
             << ok(Website::latin1(u"  0  "_s + Sep + u"01.02.2025\n"_s + stationLine(1, u"Neu"_s)
                                   + u"\nend\n"_s))
-            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1;
+            << QStringList{NoNewUpdate} << u"Hinweis"_s << QString() << 1 << false;
     }
     void failures()
     {
@@ -312,7 +414,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, popup);
         QFETCH(int, requests);
+        QFETCH(bool, stalls);
 
+        if (stalls)
+            net::setTimeouts({Downloads.connect, 2s, Downloads.total});
+        const auto restore = qScopeGuard([] { net::setTimeouts(Downloads); });
         m_site.serve(Website::ListUpdatePath, answer);
         const QByteArray before = fileBytes(m_path);
         const qsizetype requestsBefore = updateRequests();
@@ -366,9 +472,10 @@ private Q_SLOTS:
         QTest::newRow("nine fields")
             << line({u"1"_s, u"Neu"_s, url, u"Jazz"_s, u"AUT"_s, u"Wien"_s, u"ger"_s, u"192"_s, u"x"_s}) << 1
             << untouched;
-        QTest::newRow("number 0") << stationLine(0, u"Neu"_s) << 1 << untouched;
         QTest::newRow("number 32768") << stationLine(32768, u"Neu"_s) << 1 << untouched;
-        QTest::newRow("negative number") << stationLine(-3, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("number -32769") << stationLine(-32769, u"Neu"_s) << 1 << untouched;
+        QTest::newRow("a minus alone") << u"-"_s + stationLine(1, u"Neu"_s).mid(1) << 1 << untouched;
+        QTest::newRow("two minus signs") << u"--"_s + stationLine(1, u"Neu"_s) << 1 << untouched;
         QTest::newRow("number with letters") << stationLine(1, u"Neu"_s).replace(0, 1, u"1a"_s) << 1 << untouched;
         QTest::newRow("number no row has") << stationLine(777, u"Neu"_s) << 777 << QStringList(10, u"<none>"_s);
         // The row as the fixture made it, but for what the case changes.
@@ -422,6 +529,28 @@ private Q_SLOTS:
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"9"_s);
     }
 
+    // The key is a 16-bit signed number: rows at either end of its range,
+    // at 0 and below it are updated like any other.
+    void theWholeNumberRange()
+    {
+        const QList<int> numbers{-32768, -1, 0, 32767};
+        QList<QVariantMap> rows;
+        QList<QStringList> lines;
+        for (const int nr : numbers) {
+            rows << fixture::station(nr, u"Alt %1"_s.arg(nr));
+            lines << stationLine(nr, u"Neu %1"_s.arg(nr)).split(Sep);
+        }
+        QFile::remove(m_path);
+        fixture::makeCatalogue(m_path, rows);
+        m_site.setListUpdate(Website::updateFile(u"8"_s, u"02.03.2025"_s, lines));
+        MessageLog log;
+        QVERIFY(UpdateStationList(&m_main));
+        QCOMPARE(log.texts(), QStringList{Updated});
+        for (const int nr : numbers)
+            QCOMPARE(storedStation(m_path, nr), expectedStation(nr, u"Neu %1"_s.arg(nr)));
+        QCOMPARE(listedName(-32768), u"Neu -32768"_s);
+    }
+
     // The header and the ends of the file.
     void fileForm_data()
     {
@@ -471,7 +600,7 @@ private Q_SLOTS:
         QSignalSpy reached(&job, &CatalogueUpdateJob::lineReached);
         QSignalSpy finished(&job, &CatalogueUpdateJob::finished);
         job.start(paths().ListUpdateUrl, u"0"_s);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().value<UpdateResult>().end, UpdateEnd::Updated);
 
         QCOMPARE(settingsField(m_path, u"Revision"_s), revision);
@@ -562,36 +691,39 @@ private Q_SLOTS:
 
     // While the lines are stored the window goes on: a station read, a
     // station write and a second update started meanwhile fail or beep
-    // without touching the update, which ends as always.
+    // without touching the update, which ends as always. The store is held
+    // at its first write until they have run, whatever the machine's speed.
     void actionsStartedMeanwhile()
     {
         constexpr int Stations = 3000;
-        QFile::remove(m_path);
-        fixture::makeCatalogue(m_path, manyStations(Stations));
+        makeManyStations(m_path, Stations);
         m_site.setListUpdate(manyLines(u"21"_s, Stations));
         MessageLog log;
         PopupWatch watch;
-        int passesDuringLines = 0;
-        bool readKeptDefaults = true;
-        bool writeFailed = true;
+        bool ran = false;
+        bool readKeptDefaults = false;
+        bool writeFailed = false;
         bool secondUpdateAnswered = false;
+        HeldWrites held;
         watch.onPass([&] {
-            if (!popupText().startsWith(u"\nListe einlesen"_s) || !isSharedPairHeld())
+            if (ran || !popupText().startsWith(u"\nListe einlesen"_s) || !isSharedPairHeld())
                 return;
-            ++passesDuringLines;
+            ran = true;
             CurrentStation = StationRecord();
             CurrentStation.nr = 3;
             ReadStationRecord(3);
-            readKeptDefaults = readKeptDefaults && CurrentStation.SenderName.isEmpty();
-            writeFailed = writeFailed && !writeStationFields(4, {{u"Favorit"_s, 1}});
-            if (!secondUpdateAnswered)
-                secondUpdateAnswered = UpdateStationList(&m_main);
+            readKeptDefaults = CurrentStation.SenderName.isEmpty();
+            writeFailed = !writeStationFields(4, {{u"Favorit"_s, 1}});
+            secondUpdateAnswered = UpdateStationList(&m_main);
+            held.release(db::testing::Fault::None);
         });
         const qsizetype requestsBefore = updateRequests();
 
         QVERIFY(UpdateStationList(&m_main));
 
-        QVERIFY(passesDuringLines > 0);
+        QVERIFY2(!held.expired(), qPrintable(u"the store never showed its first line while its writes were held;"
+                                             u" the popup showed: "_s + watch.seen().join(u" | "_s)));
+        QVERIFY(ran);
         QVERIFY(readKeptDefaults);
         QVERIFY(writeFailed);
         QVERIFY(secondUpdateAnswered);
@@ -607,34 +739,40 @@ private Q_SLOTS:
     }
 
     // The main window unloading in the middle of the lines: the update
-    // stops before its next line without a message, keeps the lines
-    // stored so far and leaves the revision, so it runs again.
+    // stops without a message and leaves the catalogue as it was, revision
+    // and all, so it runs again. The store is held at its first write when
+    // the window goes; from then on every write fails, so a store that got
+    // past the cancel could not commit either (and its failure, after the
+    // window went, shows no box).
     void cancelledByShutDown()
     {
         constexpr int Stations = 3000;
-        QFile::remove(m_path);
-        fixture::makeCatalogue(m_path, manyStations(Stations));
+        makeManyStations(m_path, Stations);
         m_site.setListUpdate(manyLines(u"22"_s, Stations));
+        const QByteArray before = fileBytes(m_path);
         MessageLog log;
         PopupWatch watch;
+        bool cancelled = false;
+        HeldWrites held;
         watch.onPass([&] {
-            if (popupText().startsWith(u"\nListe einlesen"_s))
-                cancelCatalogueUpdate();
+            if (cancelled || !popupText().startsWith(u"\nListe einlesen"_s))
+                return;
+            cancelled = true;
+            held.release(db::testing::Fault::DiskFull);
+            cancelCatalogueUpdate();
         });
 
         OnUpdateButtonClicked(&m_main);
 
+        QVERIFY2(!held.expired(), qPrintable(u"the store never showed its first line while its writes were held;"
+                                             u" the popup showed: "_s + watch.seen().join(u" | "_s)));
+        QVERIFY(cancelled);
         QVERIFY(!isCatalogueUpdateRunning());
         QCOMPARE(log.texts(), QStringList());
         QCOMPARE(popupText(), QString());
-        // The lines before the cancel are stored, none after it.
-        int stored = 0;
-        while (stored < Stations
-               && stationField(m_path, stored + 1, u"SenderName"_s) == u"Neu %1"_s.arg(stored + 1))
-            ++stored;
-        QVERIFY2(stored < Stations, qPrintable(QString::number(stored)));
-        QCOMPARE(stationField(m_path, stored + 1, u"SenderName"_s), u"Alt %1"_s.arg(stored + 1));
-        QCOMPARE(stationField(m_path, Stations - 1, u"SenderName"_s), u"Alt %1"_s.arg(Stations - 1));
+        held.release(db::testing::Fault::None);
+        QVERIFY(fileBytes(m_path) == before);
+        QCOMPARE(stationField(m_path, 1, u"SenderName"_s), u"Alt 1"_s);
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
     }
 
@@ -642,16 +780,16 @@ private Q_SLOTS:
     // before the server's silence would.
     void cancelDuringTheDownload()
     {
-        net::setTimeouts({2s, 60s, 60s});
         m_site.serve(Website::ListUpdatePath, Response().header("Content-Length", "100000").body("1\n").hold());
         CatalogueUpdateJob job;
         QSignalSpy ended(&job, &CatalogueUpdateJob::finished);
         const qsizetype before = updateRequests();
         job.start(paths().ListUpdateUrl, u"0"_s);
-        QTRY_COMPARE(updateRequests(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updateRequests(), before + 1, 60000);
         job.cancel();
-        QVERIFY(ended.wait(20000));
-        net::setTimeouts({2s, 2s});
+        // Far less than the server's silence, which the download would
+        // otherwise wait out.
+        QVERIFY(ended.wait(Downloads.stall.count() / 2));
         QCOMPARE(ended.first().first().value<UpdateResult>().end, UpdateEnd::Cancelled);
         QCOMPARE(updateRequests(), before + 1);
         QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
@@ -685,10 +823,12 @@ private Q_SLOTS:
     }
 
     // A catalogue that cannot be written fails the update from either
-    // trigger with one box that says why; no revision is stored, so the
-    // update runs again. Every cause is made the way it comes about: the
-    // engine's full-disk error, another program's lock, damaged pages, a
-    // row whose write fails half way through the lines.
+    // trigger with one box that says why, and leaves the catalogue as it
+    // was, byte for byte: none of the lines, no revision, so the update
+    // runs again. Every cause is made the way it comes about: the engine's
+    // full-disk error, another program's lock, damaged pages, a row whose
+    // write fails half way through the lines (also once the update has
+    // taken the list's indexes out to make them anew).
     void writeFailures_data()
     {
         QTest::addColumn<QString>("fault");
@@ -706,6 +846,7 @@ private Q_SLOTS:
              UpdateFailed + u"\nDie Senderliste wird von einem anderen Programm benutzt."_s},
             {"damaged pages", u"damage"_s, UpdateFailed + u"\nDie Senderliste ist besch\u00e4digt."_s},
             {"a row write fails half way", u"row"_s, UpdateFailed},
+            {"a row write fails with the indexes out", u"late row"_s, UpdateFailed},
         };
         for (const auto &f : faults) {
             QTest::addRow("%s, button", f.name) << f.fault << false << f.box;
@@ -718,23 +859,36 @@ private Q_SLOTS:
         QFETCH(bool, fromTimer3);
         QFETCH(QString, box);
 
-        m_site.setListUpdate(manyLines(u"40"_s, 5));
+        // The first thousand lines all change their rows, and the rest of
+        // the file is long enough for the update to make the indexes anew
+        // (the lines past the catalogue's last row change nothing); the
+        // refused row comes after the first thousand.
+        constexpr int Rows = 1100;
+        const bool late = fault == u"late row";
+        if (late)
+            makeManyStations(m_path, Rows);
+        m_site.setListUpdate(manyLines(u"40"_s, late ? 4000 : 5));
         QProcess otherProgram;
+        // Another program's lock ends the update after the engine's wait
+        // for it; should the program wait on and on, the shell is ended
+        // after a generous bound, so the row fails instead of hanging.
+        std::optional<LockWatchdog> watchdog;
         const auto releaseFile = [&] {
             db::testing::injectFault(db::testing::Fault::None);
             if (otherProgram.state() != QProcess::NotRunning) {
-                otherProgram.write("ROLLBACK;\n.quit\n");
-                otherProgram.closeWriteChannel();
+                if (!watchdog || !watchdog->fired()) {
+                    otherProgram.write("ROLLBACK;\n.quit\n");
+                    otherProgram.closeWriteChannel();
+                }
                 otherProgram.waitForFinished(10000);
             }
         };
         auto guard = qScopeGuard(releaseFile);
-        if (fault == u"full") {
-            db::testing::injectFault(db::testing::Fault::DiskFull);
-        } else if (fault == u"lock") {
+        if (fault == u"lock") {
             // The sqlite3 shell in a write of its own: readers go on, writers wait.
             otherProgram.start(u"sqlite3"_s, {m_path});
             QVERIFY2(otherProgram.waitForStarted(), "the sqlite3 shell is missing");
+            watchdog.emplace(otherProgram.processId());
             otherProgram.write("BEGIN IMMEDIATE;\n");
             const auto lockedByTheShell = [this] {
                 db::Database probe;
@@ -745,7 +899,15 @@ private Q_SLOTS:
                 (void)probe.close();
                 return refused;
             };
-            QTRY_VERIFY(lockedByTheShell());
+            // Each look waits out the engine's time for the lock, so the
+            // bound is on the clock, not on the number of looks.
+            const QDeadlineTimer bound(60s);
+            bool locked = false;
+            while (!(locked = lockedByTheShell()) && !bound.hasExpired())
+                QTest::qWait(50);
+            QVERIFY2(locked, "waited for the sqlite3 shell's open write to refuse ours as another program's"
+                             " lock (db::Failure::Locked)");
+            QVERIFY2(!watchdog->fired(), "the probe waited for the sqlite3 shell's lock past the bound");
         } else if (fault == u"damage") {
             const int root = field(m_path, u"SELECT rootpage FROM sqlite_schema WHERE name = 'liste'"_s, {},
                                    u"rootpage"_s).toInt();
@@ -754,13 +916,17 @@ private Q_SLOTS:
             QFile file(m_path);
             QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(qint64(root - 1) * pageSize));
             QVERIFY(file.write(QByteArray(pageSize, '\0')) == pageSize);
-        } else {
+        } else if (fault != u"full") {
             db::Database database;
             QVERIFY(database.open(m_path, db::Sharing::Exclusive, db::Access::Writable));
-            QVERIFY(database.execute(u"CREATE TRIGGER refuses_row_3 BEFORE UPDATE ON liste WHEN NEW.nr = 3"
-                                     u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+            QVERIFY(database.execute(u"CREATE TRIGGER refuses_a_row BEFORE UPDATE ON liste WHEN NEW.nr = ?"
+                                     u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+                                         .replace(u"?"_s, QString::number(late ? Rows - 50 : 3))));
             QVERIFY(database.close());
         }
+        const QByteArray before = fileBytes(m_path);
+        if (fault == u"full")
+            db::testing::injectFault(db::testing::Fault::DiskFull);
         MessageLog log;
 
         if (fromTimer3) {
@@ -770,6 +936,10 @@ private Q_SLOTS:
             OnUpdateButtonClicked(&m_main);
         }
 
+        if (watchdog) {
+            QVERIFY2(!watchdog->stop(), "the update still waited for the sqlite3 shell's lock after the bound:"
+                                        " SQLITE_BUSY is no longer read as another program's lock");
+        }
         QStringList expected{box};
         if (fromTimer3)
             expected.prepend(u"Die Liste der Radiosender ist veraltet und wird jetzt aktualisiert."_s);
@@ -779,9 +949,7 @@ private Q_SLOTS:
         QCOMPARE(popupText(), QString());
         releaseFile(); // the file free again for the look at it
         guard.dismiss();
-        QCOMPARE(settingsField(m_path, u"Revision"_s), u"0"_s);
-        if (fault != u"damage")
-            QCOMPARE(stationField(m_path, 1, u"SenderName"_s), u"Alt 1"_s);
+        QVERIFY(fileBytes(m_path) == before);
     }
 };
 

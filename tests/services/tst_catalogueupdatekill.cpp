@@ -1,18 +1,23 @@
-// An update of 30,000 lines killed in the middle leaves a whole database:
-// the lines of its finished slices stored in file order, the revision of
-// the catalogue as before, so the next update runs again and completes.
-// Such an update makes the list's indexes anew after its last line: killed
-// or cancelled before, the file gets them back.
+// An update of 10,000 lines (enough for it to make the list's indexes
+// anew) is all or nothing: killed in the middle of its
+// commit, with the file half written, it leaves the catalogue as it was
+// (the journal brings the old pages back at the next open), revision and
+// list indexes included, so the next update runs again and completes; the
+// same when it is cancelled while it stores its lines.
 
 #include "servicesfixture.h"
 
+#include "platform/db/testing/faultlayer.h"
 #include "engine/database.h"
 #include "player/paths.h"
 #include "services/catalogueupdate.h"
+#include "services/catalogueupdatejob.h"
 #include "tests/support/website.h"
 
+#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +28,7 @@ using tonvista::testsupport::Website;
 
 namespace {
 
-constexpr int Stations = 30000;
+constexpr int Stations = 10000;
 
 void makeCatalogue(const QString &path)
 {
@@ -111,14 +116,20 @@ class tst_CatalogueUpdateKill final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void killedUpdateLeavesAWholeCatalogue()
+    void initTestCase()
     {
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
+        QVERIFY(db::testing::installFaultLayer());
+    }
+
+    void killedUpdateLeavesTheCatalogueAsItWas()
+    {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"list.tvl"_s);
         makeCatalogue(path);
+        const QByteArray before = fileBytes(path);
         Website site;
         QVERIFY(site.start());
         site.setListUpdate(updateFile());
@@ -126,40 +137,39 @@ private Q_SLOTS:
 
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(QCoreApplication::applicationDirPath() + u"/catalogue_update_helper"_s, {path, address});
+        helper.start(QCoreApplication::applicationDirPath() + u"/catalogue_update_helper"_s,
+                     {path, address, u"hold-commit"_s});
         QVERIFY2(helper.waitForStarted(), qPrintable(helper.errorString()));
 
-        // Killed once the count is half way.
-        static const QRegularExpression count(u"^popup Liste einlesen (\\d+) von 30000$"_s);
-        int reached = 0;
-        while (reached < Stations / 2) {
+        // Killed once its commit has written the first of its pages.
+        QStringList seen;
+        bool held = false;
+        while (!held) {
             if (!helper.canReadLine())
-                QVERIFY2(helper.waitForReadyRead(20000), "the update stopped reporting");
+                QVERIFY2(helper.waitForReadyRead(120000),
+                         qPrintable(u"waited for the update's commit to be held; the helper said: "_s
+                                    + seen.join(u" | "_s)));
             while (helper.canReadLine()) {
                 const QString output = QString::fromUtf8(helper.readLine()).trimmed();
                 QVERIFY2(!output.startsWith(u"message"_s), qPrintable(output));
-                if (const auto m = count.match(output); m.hasMatch())
-                    reached = m.captured(1).toInt();
+                held = held || output == u"held"_s;
+                seen << output;
             }
         }
         helper.kill();
-        QVERIFY(helper.waitForFinished(10000));
+        QVERIFY(helper.waitForFinished(60000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        // The kill caught the file half written, its journal beside it.
+        QVERIFY(fileBytes(path) != before);
+        QVERIFY(QFileInfo::exists(path + u"-journal"_s));
 
+        // The next open, also one that only reads, finds the old catalogue.
         QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+        QVERIFY(!QFileInfo::exists(path + u"-journal"_s));
         QCOMPARE(settingsField(path, u"Revision"_s), u"0"_s);
-        const int prefix = storedPrefix(path);
-        QVERIFY2(prefix >= 1 && prefix < Stations, qPrintable(QString::number(prefix)));
-
-        // Killed before it made them anew; the next open for writing does.
-        QCOMPARE(indexNames(path), QStringList());
-        {
-            db::Database database;
-            QVERIFY(database.open(path, db::Sharing::Exclusive, db::Access::Writable));
-            QVERIFY(database.close());
-        }
+        QCOMPARE(storedPrefix(path), 0);
         QCOMPARE(indexNames(path), ListIndexes);
-        QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
+        QVERIFY(fileBytes(path) == before);
 
         // The next update runs from the start and completes.
         setDatabasePath(path);
@@ -173,36 +183,33 @@ private Q_SLOTS:
         QCOMPARE(indexNames(path), ListIndexes);
     }
 
-    // Cancelled half way (the main window unloads), the update keeps its
-    // stored lines and leaves the indexes whole before it returns.
-    void cancelledUpdateLeavesTheIndexes()
+    // Cancelled while it stores its lines (held at its first write until
+    // the cancel is in), the update keeps nothing of them.
+    void cancelledUpdateKeepsNothing()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"list.tvl"_s);
         makeCatalogue(path);
-        Website site;
-        QVERIFY(site.start());
-        site.setListUpdate(updateFile());
+        const QByteArray before = fileBytes(path);
         setDatabasePath(path);
-        paths().ListUpdateUrl = site.base() + u"/listupdate.txt"_s;
 
-        MessageLog log;
-        PopupWatch watch;
-        static const QRegularExpression count(u"^\\nListe einlesen (\\d+) von 30000$"_s);
-        watch.onPass([&] {
-            if (const auto m = count.match(popupText()); m.hasMatch() && m.captured(1).toInt() >= Stations / 2)
-                cancelCatalogueUpdate();
-        });
-        QCOMPARE(UpdateStationListOutcome(nullptr), UpdateOutcome::Cancelled);
-        closePopup();
+        CatalogueUpdateJob job;
+        QSignalSpy reached(&job, &CatalogueUpdateJob::lineReached);
+        QSignalSpy finished(&job, &CatalogueUpdateJob::finished);
+        db::testing::injectFault(db::testing::Fault::Hold);
+        auto release = qScopeGuard([] { db::testing::injectFault(db::testing::Fault::None); });
+        job.startWithText(QString::fromLatin1(updateFile()), u"0"_s);
+        QVERIFY2(reached.wait(120000), "waited for the store's first line");
+        job.cancel();
+        db::testing::injectFault(db::testing::Fault::None);
+        QVERIFY2(finished.wait(120000), "waited for the cancelled store to end");
+        QCOMPARE(finished.first().first().value<UpdateResult>().end, UpdateEnd::Cancelled);
 
-        QCOMPARE(log.texts(), QStringList());
-        QCOMPARE(indexNames(path), ListIndexes);
+        QVERIFY(fileBytes(path) == before);
         QCOMPARE(integrityCheck(path), QStringList{u"ok"_s});
         QCOMPARE(settingsField(path, u"Revision"_s), u"0"_s);
-        const int prefix = storedPrefix(path);
-        QVERIFY2(prefix >= Stations / 2 - 1 && prefix < Stations, qPrintable(QString::number(prefix)));
+        QCOMPARE(indexNames(path), ListIndexes);
     }
 };
 

@@ -3,21 +3,32 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace tonvista::db::testing {
 namespace {
 
 std::atomic<Fault> g_fault{Fault::None};
+// Guards the change of g_fault that held writes wait for.
+std::mutex g_changeMutex;
+std::condition_variable g_changed;
 sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_layer{};
 sqlite3_io_methods g_methods{};
+
+std::function<void()> g_onHeld; // set before the fault, read by the writers
+std::atomic<bool> g_heldOnce{false};
+std::atomic<bool> g_databaseWritten{false};
 
 // Our file in front of the real one, which follows it in the same memory.
 struct LayerFile
 {
     sqlite3_file base;
     sqlite3_file *real;
+    bool mainDatabase;
+    bool temporary; // the engine's own scratch files, which no fault holds
 };
 
 sqlite3_file *realOf(sqlite3_file *file)
@@ -25,8 +36,35 @@ sqlite3_file *realOf(sqlite3_file *file)
     return reinterpret_cast<LayerFile *>(file)->real;
 }
 
+bool holds(sqlite3_file *file)
+{
+    if (reinterpret_cast<LayerFile *>(file)->temporary)
+        return false;
+    switch (g_fault.load()) {
+    case Fault::Hold:
+        return true;
+    case Fault::HoldCommit:
+        // Journal writes go through until the first write to a database
+        // file has, which goes through too.
+        if (!reinterpret_cast<LayerFile *>(file)->mainDatabase)
+            return g_databaseWritten.load();
+        return g_databaseWritten.exchange(true);
+    default:
+        return false;
+    }
+}
+
 int layerWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
 {
+    if (holds(file)) {
+        if (!g_heldOnce.exchange(true) && g_onHeld)
+            g_onHeld();
+        std::unique_lock lock(g_changeMutex);
+        g_changed.wait(lock, [] {
+            const Fault fault = g_fault.load();
+            return fault != Fault::Hold && fault != Fault::HoldCommit;
+        });
+    }
     if (g_fault.load() == Fault::DiskFull)
         return SQLITE_FULL;
     return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
@@ -83,6 +121,8 @@ int layerOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flag
 {
     auto *ours = reinterpret_cast<LayerFile *>(file);
     ours->real = reinterpret_cast<sqlite3_file *>(ours + 1);
+    ours->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    ours->temporary = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)) == 0;
     const int rc = g_real->xOpen(g_real, name, ours->real, flags, outFlags);
     // The engine closes a file whose methods are set, also after a failed open.
     ours->base.pMethods = ours->real->pMethods ? &g_methods : nullptr;
@@ -125,9 +165,20 @@ bool installFaultLayer()
     return installed;
 }
 
+void onFirstHeldWrite(std::function<void()> notify)
+{
+    g_onHeld = std::move(notify);
+}
+
 void injectFault(Fault fault)
 {
-    g_fault.store(fault);
+    {
+        const std::lock_guard lock(g_changeMutex);
+        g_heldOnce.store(false);
+        g_databaseWritten.store(false);
+        g_fault.store(fault);
+    }
+    g_changed.notify_all();
 }
 
 } // namespace tonvista::db::testing
