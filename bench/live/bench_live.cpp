@@ -74,11 +74,14 @@ const QString Program = QStringLiteral("tonvista");
 // Another build of the program, measured in the same rounds (--before).
 const QString Before = QStringLiteral("before");
 const QString Gst = QStringLiteral("gst-launch");
+// The same with pulsesink's own buffer of 200 ms, the program's before it
+// buffered more on a sound server.
+const QString Gst200 = QStringLiteral("gst-200ms");
 const QString Mpg123 = QStringLiteral("mpg123");
 const QString Vlc = QStringLiteral("vlc");
 const QString QtTimer = QStringLiteral("qt-timer");
 const QString QtMeters = QStringLiteral("qt-meters");
-const QStringList Peers{Gst, Mpg123, Vlc, QtTimer, QtMeters};
+const QStringList Peers{Gst, Gst200, Mpg123, Vlc, QtTimer, QtMeters};
 
 // The program's window, and its play button as the user clicks it.
 const QString WindowTitle = QStringLiteral("Tonvista");
@@ -214,10 +217,10 @@ const Row Table[] = {
     {"  of it the rest (private), MiB", Figure::RestPlaying, 1, {Gst, Mpg123, Vlc}, "<= 30", 30},
     {"resident memory idle, MiB", Figure::RssIdle, 1},
     {"  of it shared-library pages, MiB", Figure::LibrariesIdle, 1},
-    {"gaps of 20 ms or more per minute", Figure::Gaps, 1, {Gst, Mpg123, Vlc}},
-    {"  beside stress-ng --cpu (2 x cores)", Figure::GapsLoaded, 1, {Gst, Mpg123, Vlc}},
-    {"gaps from five 400 ms stalls", Figure::StallGaps, 0, {Gst, Mpg123, Vlc}, "none", 0},
-    {"  the longest of them, ms", Figure::StallLongest, 0, {Gst, Mpg123, Vlc}},
+    {"gaps of 20 ms or more per minute", Figure::Gaps, 1, {Gst, Gst200, Mpg123, Vlc}},
+    {"  beside stress-ng --cpu (2 x cores)", Figure::GapsLoaded, 1, {Gst, Gst200, Mpg123, Vlc}},
+    {"gaps from five 400 ms stalls", Figure::StallGaps, 0, {Gst, Gst200, Mpg123, Vlc}, "none", 0},
+    {"  the longest of them, ms", Figure::StallLongest, 0, {Gst, Gst200, Mpg123, Vlc}},
     {"Knob1 turned -> heard, ms", Figure::MasterKnobHeard, 0, {}, "<= 250 ms", 250},
     {"Knob2 turned -> heard, ms", Figure::ChannelKnobHeard, 0, {}, "<= 250 ms", 250},
     {"booster clicked -> heard, ms", Figure::BoosterHeard, 0, {}, "<= 1500 ms (buffer)", 1500},
@@ -328,6 +331,10 @@ std::vector<Bench::Peer> Bench::peers() const
              + pipeline("! icydemux ! mpegaudioparse ! mpg123audiodec ! audioconvert ! audioresample ! "
                         "equalizer-nbands num-bands=3 ! level interval=20000000 ! volume ! pulsesink")
              + pipeline(SinkBuffer)},
+        {Gst200, QStringLiteral("gst-launch-1.0"),
+         QStringList{QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url}
+             + pipeline("! icydemux ! mpegaudioparse ! mpg123audiodec ! audioconvert ! audioresample ! "
+                        "equalizer-nbands num-bands=3 ! level interval=20000000 ! volume ! pulsesink")},
         {Mpg123, QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), url}},
     };
     const QString cvlc = QStandardPaths::findExecutable(QStringLiteral("cvlc"));
@@ -819,8 +826,9 @@ void Bench::printRow(const Row &row, const QString &player) const
         row.limitPeer.isEmpty() ? median(values) : ratioOf(player, row.figure, row.limitPeer, peerFigure);
     const char *verdict = !*row.target || std::isnan(measured) ? "" : measured <= row.limit ? "met" : "not met";
     const QString label = player == Program ? QString::fromLatin1(row.label) : QStringLiteral("    (before)");
-    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s %s\n", qPrintable(label), qPrintable(own), qPrintable(cells[0]),
-          qPrintable(cells[1]), qPrintable(cells[2]), qPrintable(cells[3]), qPrintable(cells[4]),
+    print("%-38s %-18s %9s %9s %9s %9s %9s %9s  %-18s %-19s %s\n", qPrintable(label), qPrintable(own),
+          qPrintable(cells[0]), qPrintable(cells[1]), qPrintable(cells[2]), qPrintable(cells[3]), qPrintable(cells[4]),
+          qPrintable(cells[5]),
           qPrintable(ratios.join(u" / ")), row.target, verdict);
 }
 
@@ -866,7 +874,8 @@ void Bench::report() const
     print("\nmedian of %d round(s), tonvista with its range; ratios: the median of the rounds' own ratios of "
           "tonvista to each peer shown\n",
           m_options.rounds);
-    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s\n", "figure", "tonvista", "gst-launch", "mpg123", "vlc",
+    print("%-38s %-18s %9s %9s %9s %9s %9s %9s  %-18s %-19s\n", "figure", "tonvista", "gst-launch", "gst-200ms",
+          "mpg123", "vlc",
           "qt-timer", "qt-meters", "ratios", "target");
     const bool before = m_series.find(Before) != m_series.end();
     for (const Row &row : Table) {

@@ -86,9 +86,13 @@ set-default-sink tonvista_bench
 set-default-source tonvista_bench.monitor
 load-module module-native-protocol-unix socket=$pulse/native auth-anonymous=1
 EOF
-echo "autospawn = no" >"$pulse/client.conf"
+# Without memfd: PulseAudio 16 aborts on a memfd block of a client it has
+# lost track of (its issue 824), which the players' stalls and the monitor
+# recordings' restarts brought about within minutes. POSIX shared memory
+# carries the sound instead, for every player alike.
+printf 'autospawn = no\nenable-memfd = no\n' >"$pulse/client.conf"
 HOME=$pulse/home XDG_RUNTIME_DIR=$pulse/run PULSE_RUNTIME_PATH=$pulse/run PULSE_STATE_PATH=$pulse/state \
-    pulseaudio -n -F "$pulse/default.pa" --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
+    pulseaudio -n -F "$pulse/default.pa" --daemonize=no --use-pid-file=no --exit-idle-time=-1 --enable-memfd=no \
     --realtime=no --high-priority=no --log-level=error --log-target="file:$pulse/log" &
 pids+=($!)
 export PULSE_SERVER=unix:$pulse/native PULSE_CLIENTCONFIG=$pulse/client.conf

@@ -862,10 +862,6 @@ bool AudioEngine::setVolume(float volume)
     if (!(volume >= 0.0f && volume <= 1.0f))
         return fail(ErrorCode::BadParameter);
     d->master = volume;
-    {
-        QSettings settings = settingsStore();
-        settings.setValue(MasterVolumeKey, double(volume));
-    }
     std::vector<std::shared_ptr<Stream>> all;
     {
         std::lock_guard lock(d->mutex);
@@ -874,6 +870,10 @@ bool AudioEngine::setVolume(float volume)
     }
     for (const auto &stream : all)
         d->applyVolume(*stream);
+    // Heard first, stored after: writing the settings file can take a busy
+    // machine's disk a second.
+    QSettings settings = settingsStore();
+    settings.setValue(MasterVolumeKey, double(volume));
     return succeed();
 }
 
