@@ -4,4 +4,4 @@
 set -euo pipefail
 exec bash "$(dirname "$0")/deps.sh" \
     pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio \
-    icecast2 mpg123 xdotool vlc-bin vlc-plugin-base
+    icecast2 mpg123 xdotool vlc-bin vlc-plugin-base stress-ng

@@ -65,10 +65,12 @@ start)
     mkdir -p "$dir/home/.config" "$dir/state"
     mkdir -m 700 "$run"
     : >"$dir/log"
-    echo "autospawn = no" >"$dir/client.conf"
+    # Without memfd: PulseAudio 16 can abort on a memfd block of a client
+    # that went away, and the tests start and stop many clients at once.
+    printf 'autospawn = no\nenable-memfd = no\n' >"$dir/client.conf"
     # --system=no and the private runtime path let root run a user server.
     env "${server_env[@]}" pulseaudio -n --daemonize=no --system=no --use-pid-file=no \
-        --exit-idle-time=-1 --disallow-exit --disallow-module-loading \
+        --exit-idle-time=-1 --enable-memfd=no --disallow-exit --disallow-module-loading \
         --realtime=no --high-priority=no --log-level=error --log-target="file:$dir/log" \
         --load="module-null-sink sink_name=tonvista_test rate=44100 channels=2" \
         --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \

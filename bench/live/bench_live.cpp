@@ -2,7 +2,8 @@
 // stream through a private PulseAudio server with a null sink, side by side
 // with gst-launch-1.0 (the program's own elements), mpg123 and VLC on the
 // same stream and the same server, and with two minimal Qt programs on the
-// same display (the window thread's floor), interleaved over several rounds.
+// same display (the window thread's floor), interleaved over several rounds,
+// then in a few rounds beside a full load of the machine (stress-ng).
 // Prints the figures of each round and their medians with the ratios to the
 // peers.
 //
@@ -11,8 +12,8 @@
 
 #include "bench/live/desktop.h"
 #include "bench/live/icecast.h"
-#include "bench/live/monitorcapture.h"
 #include "bench/live/procstats.h"
+#include "tests/support/monitorcapture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <QtMath>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +39,8 @@
 
 using namespace std::chrono_literals;
 using namespace tonvista::bench;
+using tonvista::testsupport::Clock;
+using tonvista::testsupport::MonitorCapture;
 
 namespace {
 
@@ -51,6 +55,7 @@ struct Options
     QString monitor;
     IcecastMount mount;
     int rounds = 3;
+    int loadedRounds = 2;
     int playSeconds = 25;
     int idleSeconds = 10;
 };
@@ -59,7 +64,8 @@ enum class Figure {
     PlayCpu, WindowCpu, WindowSwitches, OtherCpu,
     IdleWakeups, IdleWindowCpu, IdleCpu,
     RssPlaying, LibrariesPlaying, RestPlaying, RssIdle, LibrariesIdle,
-    FirstSound, ServerFirstByte, ServerBurst, Dropouts,
+    FirstSound, ServerFirstByte, ServerBurst, Gaps, GapsLoaded, StallGaps, StallLongest,
+    MasterKnobHeard, ChannelKnobHeard, BoosterHeard,
 };
 // Each figure's value by round, so that ratios can be taken within a round.
 using Series = std::map<Figure, std::map<int, double>>;
@@ -68,11 +74,14 @@ const QString Program = QStringLiteral("tonvista");
 // Another build of the program, measured in the same rounds (--before).
 const QString Before = QStringLiteral("before");
 const QString Gst = QStringLiteral("gst-launch");
+// The same with pulsesink's own buffer of 200 ms, the program's before it
+// buffered more on a sound server.
+const QString Gst200 = QStringLiteral("gst-200ms");
 const QString Mpg123 = QStringLiteral("mpg123");
 const QString Vlc = QStringLiteral("vlc");
 const QString QtTimer = QStringLiteral("qt-timer");
 const QString QtMeters = QStringLiteral("qt-meters");
-const QStringList Peers{Gst, Mpg123, Vlc, QtTimer, QtMeters};
+const QStringList Peers{Gst, Gst200, Mpg123, Vlc, QtTimer, QtMeters};
 
 // The program's window, and its play button as the user clicks it.
 const QString WindowTitle = QStringLiteral("Tonvista");
@@ -83,6 +92,24 @@ constexpr auto Settle = 3s;          // after the window shows, before the idle 
 constexpr auto SoundTimeout = 20s;
 constexpr auto WindowTimeout = 30s;
 constexpr qsizetype BurstBytes = 64000;
+// Five stalls of the whole process, as a busy machine keeps a player from
+// running, each followed by time to fill its buffers again.
+constexpr int Stalls = 5;
+constexpr auto StallLength = 400ms;
+constexpr auto BetweenStalls = 1600ms;
+// A change is heard when the level at the sound server has passed the middle
+// between before (the second before it) and after (its third second, when
+// even a change behind a second's buffer has come through) and stays there
+// for 5 windows of 10 ms.
+constexpr auto ChangeSettles = 3s;
+constexpr int ChangeHeldWindows = 5;
+// The knobs' turns: Knob1 from 99 down to 49, Knob2 from 50 to 25 (one
+// step a pixel): both about -6 dB.
+constexpr int MasterTurn = 50;
+constexpr int ChannelTurn = 25;
+// The program's sink buffer on a sound server, which the gst-launch peer
+// gets too (platform/audio/audioengine.cpp).
+constexpr auto SinkBuffer = "buffer-time=1500000 latency-time=40000";
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -190,7 +217,13 @@ const Row Table[] = {
     {"  of it the rest (private), MiB", Figure::RestPlaying, 1, {Gst, Mpg123, Vlc}, "<= 30", 30},
     {"resident memory idle, MiB", Figure::RssIdle, 1},
     {"  of it shared-library pages, MiB", Figure::LibrariesIdle, 1},
-    {"dropouts of 20 ms or more per round", Figure::Dropouts, 0, {Gst, Mpg123, Vlc}},
+    {"gaps of 20 ms or more per minute", Figure::Gaps, 1, {Gst, Gst200, Mpg123, Vlc}},
+    {"  beside stress-ng --cpu (2 x cores)", Figure::GapsLoaded, 1, {Gst, Gst200, Mpg123, Vlc}},
+    {"gaps from five 400 ms stalls", Figure::StallGaps, 0, {Gst, Gst200, Mpg123, Vlc}, "none", 0},
+    {"  the longest of them, ms", Figure::StallLongest, 0, {Gst, Gst200, Mpg123, Vlc}},
+    {"Knob1 turned -> heard, ms", Figure::MasterKnobHeard, 0, {}, "<= 250 ms", 250},
+    {"Knob2 turned -> heard, ms", Figure::ChannelKnobHeard, 0, {}, "<= 250 ms", 250},
+    {"booster clicked -> heard, ms", Figure::BoosterHeard, 0, {}, "<= 1500 ms (buffer)", 1500},
     {"first sample at the sound server, ms", Figure::FirstSound, 0, {Gst, Mpg123, Vlc}, "<= 300 ms", 300},
 };
 
@@ -221,7 +254,8 @@ public:
     Bench(const Options &options, MonitorCapture &capture) : m_options(options), m_capture(capture) {}
 
     void checkRealTime();
-    void runRound(int round);
+    // A loaded round runs beside stress-ng and measures the players' gaps only.
+    void runRound(int round, bool loaded);
     void report() const;
 
 private:
@@ -239,7 +273,12 @@ private:
     void runWindowPeer(const Peer &peer, int round);
     void probeServer();
     void measureIdle(pid_t pid, const QString &name, int round);
-    void measurePlaying(pid_t pid, const QString &name, int round);
+    // False when the player stopped playing meanwhile.
+    bool measurePlaying(pid_t pid, const QString &name, int round);
+    void measureStalls(pid_t pid, const QString &name, int round);
+    void measureControls(const QString &window, const QString &name, int round);
+    // Ms from at until the change it began was heard, or none.
+    [[nodiscard]] std::optional<double> heardAfter(Clock::time_point at, bool treble);
     [[nodiscard]] static QString recordWindowThread(Series &series, int round, const ThreadSample &before,
                                                     const ThreadSample &after, double seconds);
     void finish(QProcess &player);
@@ -256,6 +295,7 @@ private:
     MonitorCapture &m_capture;
     std::map<QString, Series> m_series;
     int m_round = 0;
+    bool m_loaded = false;
 };
 
 QProcessEnvironment Bench::environment(const QString &home) const
@@ -289,7 +329,12 @@ std::vector<Bench::Peer> Bench::peers() const
         {Gst, QStringLiteral("gst-launch-1.0"),
          QStringList{QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url}
              + pipeline("! icydemux ! mpegaudioparse ! mpg123audiodec ! audioconvert ! audioresample ! "
-                        "equalizer-nbands num-bands=3 ! volume ! level interval=20000000 ! pulsesink")},
+                        "equalizer-nbands num-bands=3 ! level interval=20000000 ! volume ! pulsesink")
+             + pipeline(SinkBuffer)},
+        {Gst200, QStringLiteral("gst-launch-1.0"),
+         QStringList{QStringLiteral("-q"), QStringLiteral("souphttpsrc"), QStringLiteral("location=") + url}
+             + pipeline("! icydemux ! mpegaudioparse ! mpg123audiodec ! audioconvert ! audioresample ! "
+                        "equalizer-nbands num-bands=3 ! level interval=20000000 ! volume ! pulsesink")},
         {Mpg123, QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), url}},
     };
     const QString cvlc = QStandardPaths::findExecutable(QStringLiteral("cvlc"));
@@ -349,15 +394,36 @@ void Bench::probeServer()
     print("  server      first byte %.0f ms, first 64 kB at %.0f ms\n", times->firstByteMs, times->burstMs);
 }
 
-void Bench::runRound(int round)
+void Bench::runRound(int round, bool loaded)
 {
     m_round = round;
-    const QStringList load = loadAverage();
-    m_series[QStringLiteral("load")][Figure::PlayCpu][round] = load.value(0).toDouble();
-    print("round %d of %d (load average %s)\n", round + 1, m_options.rounds, qPrintable(load.join(u' ')));
-    probeServer();
+    m_loaded = loaded;
+    QProcess stress;
+    if (loaded) {
+        const QString workers = QString::number(2 * std::thread::hardware_concurrency());
+        stress.setProgram(QStringLiteral("stress-ng"));
+        stress.setArguments({QStringLiteral("--cpu"), workers, QStringLiteral("--quiet")});
+        stress.setStandardOutputFile(QProcess::nullDevice());
+        stress.setStandardErrorFile(QProcess::nullDevice());
+        stress.start();
+        if (!stress.waitForStarted()) {
+            print("loaded round %d: stress-ng did not start\n", round + 1 - m_options.rounds);
+            return;
+        }
+        // The load average follows the load by a minute; the workers are busy at once.
+        std::this_thread::sleep_for(2s);
+        print("loaded round %d of %d, beside stress-ng --cpu %s (load average %s)\n", round + 1 - m_options.rounds,
+              m_options.loadedRounds, qPrintable(workers), qPrintable(loadAverage().join(u' ')));
+    } else {
+        const QStringList load = loadAverage();
+        m_series[QStringLiteral("load")][Figure::PlayCpu][round] = load.value(0).toDouble();
+        print("round %d of %d (load average %s)\n", round + 1, m_options.rounds, qPrintable(load.join(u' ')));
+        probeServer();
+    }
     // Interleaved: each round starts with the next player.
-    const std::vector<Peer> others = peers();
+    std::vector<Peer> others = peers();
+    if (loaded)
+        std::erase_if(others, [](const Peer &peer) { return peer.window; });
     const int programs = m_options.before.isEmpty() ? 1 : 2;
     std::vector<int> order(others.size() + size_t(programs));
     std::iota(order.begin(), order.end(), 1 - programs);
@@ -372,6 +438,13 @@ void Bench::runRound(int round)
         else
             runPeer(others.at(size_t(which - 1)), round);
         std::this_thread::sleep_for(1s);
+    }
+    if (loaded) {
+        stress.terminate();
+        if (!stress.waitForFinished(10000)) {
+            stress.kill();
+            stress.waitForFinished(5000);
+        }
     }
 }
 
@@ -400,7 +473,8 @@ void Bench::runProgram(const QString &name, const QString &path, int round)
         return;
     }
     std::this_thread::sleep_for(Settle);
-    measureIdle(pid, name, round);
+    if (!m_loaded)
+        measureIdle(pid, name, round);
     if (!m_capture.record(MonitorCapture::Resolution::Fine))
         print("  the monitor recording did not restart\n");
     m_capture.arm();
@@ -417,9 +491,13 @@ void Bench::runProgram(const QString &name, const QString &path, int round)
     // As a user's hand leaves the button: no hover look or tooltip while
     // playing is measured.
     (void)movePointerAway();
-    series[Figure::FirstSound][round] = latency;
+    if (!m_loaded)
+        series[Figure::FirstSound][round] = latency;
     print("  %-11s click → first sample %.0f ms\n", qPrintable(name), latency);
-    measurePlaying(pid, name, round);
+    if (measurePlaying(pid, name, round) && !m_loaded) {
+        measureStalls(pid, name, round);
+        measureControls(*window, name, round);
+    }
     finish(player);
 }
 
@@ -442,9 +520,11 @@ void Bench::runPeer(const Peer &peer, int round)
     }
     const double latency = secondsBetween(start, *sound) * 1000;
     (void)m_capture.record(MonitorCapture::Resolution::Coarse);
-    series[Figure::FirstSound][round] = latency;
+    if (!m_loaded)
+        series[Figure::FirstSound][round] = latency;
     print("  %-11s process start → first sample %.0f ms\n", qPrintable(peer.name), latency);
-    measurePlaying(pid_t(player.processId()), peer.name, round);
+    if (measurePlaying(pid_t(player.processId()), peer.name, round) && !m_loaded)
+        measureStalls(pid_t(player.processId()), peer.name, round);
     finish(player);
 }
 
@@ -512,14 +592,14 @@ void Bench::measureIdle(pid_t pid, const QString &name, int round)
           qPrintable(name), wakeUps, windowCpu, cpu, memory->totalMiB, memory->libraryMiB);
 }
 
-void Bench::measurePlaying(pid_t pid, const QString &name, int round)
+bool Bench::measurePlaying(pid_t pid, const QString &name, int round)
 {
     Series &series = m_series[name];
     const bool windowThread = name == Program || name == Before;
     std::this_thread::sleep_for(WarmUp);
     const std::optional<ThreadSample> before = threadSample(pid, pid);
     const std::map<pid_t, ThreadTime> threadsBefore = threadTimes(pid);
-    const int dropoutsBefore = m_capture.dropouts();
+    (void)m_capture.takeGaps();
     const Clock::time_point start = Clock::now();
     // One title change in the middle, as a station announces a new song.
     const auto half = std::chrono::milliseconds(m_options.playSeconds * 500);
@@ -531,26 +611,130 @@ void Bench::measurePlaying(pid_t pid, const QString &name, int round)
     const std::map<pid_t, ThreadTime> threadsAfter = threadTimes(pid);
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> heard = m_capture.lastSound();
-    const int dropouts = m_capture.dropouts() - dropoutsBefore;
-    // The coarse recording hears a second late.
+    // The coarse recording hears a second late, so its gaps are of the
+    // window a second earlier: as long.
+    const MonitorCapture::Gaps gaps = m_capture.takeGaps();
     if (threadsAfter.empty() || !memory || !heard || end - *heard > 2500ms) {
         print("  %-11s stopped playing during the measurement (see logs/)\n", qPrintable(name));
-        return;
+        return false;
     }
     const double seconds = secondsBetween(start, end);
     const double cpu = cpuBetween(threadsBefore, threadsAfter) * 60 / seconds;
+    const double gapsPerMinute = gaps.count * 60 / seconds;
+    if (m_loaded) {
+        series[Figure::GapsLoaded][round] = gapsPerMinute;
+        print("  %-11s playing beside the load: %d gaps (%.1f per minute, the longest %.0f ms); %.2f s CPU/min\n",
+              qPrintable(name), gaps.count, gapsPerMinute, gaps.longestMs, cpu);
+        return true;
+    }
     series[Figure::PlayCpu][round] = cpu;
     series[Figure::RssPlaying][round] = memory->totalMiB;
     series[Figure::LibrariesPlaying][round] = memory->libraryMiB;
     series[Figure::RestPlaying][round] = memory->restMiB();
-    series[Figure::Dropouts][round] = dropouts;
+    series[Figure::Gaps][round] = gapsPerMinute;
     const QString windowText =
         windowThread && before && after ? recordWindowThread(series, round, *before, *after, seconds) : QString();
     if (windowThread && series[Figure::WindowCpu].count(round))
         series[Figure::OtherCpu][round] = cpu - series[Figure::WindowCpu][round];
-    print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d dropouts\n",
-          qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, dropouts);
+    print("  %-11s playing: %.2f s CPU/min%s; resident %.1f MiB (libraries %.1f); %d gaps (%.1f per minute, "
+          "the longest %.0f ms)\n",
+          qPrintable(name), cpu, qPrintable(windowText), memory->totalMiB, memory->libraryMiB, gaps.count,
+          gapsPerMinute, gaps.longestMs);
     print("  %-11s threads, s CPU/min: %s\n", "", qPrintable(busiestThreads(pid, threadsBefore, threadsAfter, seconds)));
+    return true;
+}
+
+// The whole process stopped (SIGSTOP) for 400 ms and let go (SIGCONT), five
+// times: what the sound server heard meanwhile.
+void Bench::measureStalls(pid_t pid, const QString &name, int round)
+{
+    (void)m_capture.takeGaps();
+    for (int i = 0; i < Stalls; ++i) {
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(StallLength);
+        kill(pid, SIGCONT);
+        std::this_thread::sleep_for(BetweenStalls);
+    }
+    if (!m_capture.waitForTime(Clock::now(), 5s)) {
+        print("  %-11s the monitor recording ended during the stalls\n", qPrintable(name));
+        return;
+    }
+    const MonitorCapture::Gaps gaps = m_capture.takeGaps();
+    Series &series = m_series[name];
+    series[Figure::StallGaps][round] = gaps.count;
+    series[Figure::StallLongest][round] = gaps.longestMs;
+    print("  %-11s five 400 ms stalls: %d gaps, the longest %.0f ms\n", qPrintable(name), gaps.count, gaps.longestMs);
+}
+
+// A change begun at `at` (a knob turned, the booster switched) as heard at
+// the sound server: the level (or, for the booster, the treble's) of the 10
+// ms windows around it.
+std::optional<double> Bench::heardAfter(Clock::time_point at, bool treble)
+{
+    if (!m_capture.waitForTime(at + ChangeSettles, ChangeSettles + 5s))
+        return std::nullopt;
+    const std::vector<MonitorCapture::Window> windows = m_capture.windows(at - 1200ms, at + ChangeSettles);
+    const auto level = [treble](const MonitorCapture::Window &w) {
+        return 20 * std::log10(std::max(1e-6, treble ? w.trebleRms : w.rms));
+    };
+    std::vector<double> before, after;
+    for (const MonitorCapture::Window &w : windows) {
+        if (w.end < at - 100ms)
+            before.push_back(level(w));
+        else if (w.end > at + ChangeSettles - 1s)
+            after.push_back(level(w));
+    }
+    const double from = median(before), to = median(after);
+    if (std::isnan(from) || std::isnan(to) || std::abs(to - from) < 2)
+        return std::nullopt;
+    const double middle = (from + to) / 2;
+    const double sign = to > from ? 1 : -1;
+    for (size_t i = 0; i + ChangeHeldWindows <= windows.size(); ++i) {
+        if (windows[i].end < at)
+            continue;
+        bool held = true;
+        for (size_t j = i; j < i + ChangeHeldWindows && held; ++j)
+            held = (level(windows[j]) - middle) * sign > 0;
+        if (held)
+            return std::chrono::duration<double, std::milli>(windows[i].end - at).count();
+    }
+    return std::nullopt;
+}
+
+// Knob1, then Knob2 turned down as a user drags them, then the booster
+// switched on, each timed until heard. With the fine recording, whose 10 ms
+// fragments make the null sink render (and so apply a stream's volume) in
+// 10 ms steps, as a sound card's server does.
+void Bench::measureControls(const QString &window, const QString &name, int round)
+{
+    if (!m_capture.record(MonitorCapture::Resolution::Fine)) {
+        print("  the monitor recording did not restart\n");
+        return;
+    }
+    std::this_thread::sleep_for(1500ms);
+    Series &series = m_series[name];
+    const auto measure = [&](Figure figure, const char *what, const QString &control, auto act, bool treble) {
+        const std::optional<QRect> place = controlRect(m_options.form, control);
+        if (!place || !act(place->center())) {
+            print("  %-11s %s: not done\n", qPrintable(name), what);
+            return;
+        }
+        const Clock::time_point at = Clock::now();
+        const std::optional<double> heard = heardAfter(at, treble);
+        if (heard)
+            series[figure][round] = *heard;
+        print("  %-11s %s -> heard: %s ms\n", qPrintable(name), what,
+              heard ? qPrintable(QString::number(*heard, 'f', 0)) : "no change heard");
+        std::this_thread::sleep_for(500ms);
+    };
+    measure(Figure::MasterKnobHeard, "Knob1 turned down", QStringLiteral("Knob1"),
+            [&](QPoint at) { return dragDown(window, at, MasterTurn); }, false);
+    measure(Figure::ChannelKnobHeard, "Knob2 turned down", QStringLiteral("Knob2"),
+            [&](QPoint at) { return dragDown(window, at, ChannelTurn); }, false);
+    measure(Figure::BoosterHeard, "booster on", QStringLiteral("Command1"),
+            [&](QPoint at) { return clickAt(window, at); }, true);
+    (void)movePointerAway();
+    (void)m_capture.record(MonitorCapture::Resolution::Coarse);
 }
 
 // The window thread's share of a playing window, recorded and as text.
@@ -642,8 +826,9 @@ void Bench::printRow(const Row &row, const QString &player) const
         row.limitPeer.isEmpty() ? median(values) : ratioOf(player, row.figure, row.limitPeer, peerFigure);
     const char *verdict = !*row.target || std::isnan(measured) ? "" : measured <= row.limit ? "met" : "not met";
     const QString label = player == Program ? QString::fromLatin1(row.label) : QStringLiteral("    (before)");
-    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s %s\n", qPrintable(label), qPrintable(own), qPrintable(cells[0]),
-          qPrintable(cells[1]), qPrintable(cells[2]), qPrintable(cells[3]), qPrintable(cells[4]),
+    print("%-38s %-18s %9s %9s %9s %9s %9s %9s  %-18s %-19s %s\n", qPrintable(label), qPrintable(own),
+          qPrintable(cells[0]), qPrintable(cells[1]), qPrintable(cells[2]), qPrintable(cells[3]), qPrintable(cells[4]),
+          qPrintable(cells[5]),
           qPrintable(ratios.join(u" / ")), row.target, verdict);
 }
 
@@ -689,7 +874,8 @@ void Bench::report() const
     print("\nmedian of %d round(s), tonvista with its range; ratios: the median of the rounds' own ratios of "
           "tonvista to each peer shown\n",
           m_options.rounds);
-    print("%-38s %-18s %9s %9s %9s %9s %9s  %-18s %-19s\n", "figure", "tonvista", "gst-launch", "mpg123", "vlc",
+    print("%-38s %-18s %9s %9s %9s %9s %9s %9s  %-18s %-19s\n", "figure", "tonvista", "gst-launch", "gst-200ms",
+          "mpg123", "vlc",
           "qt-timer", "qt-meters", "ratios", "target");
     const bool before = m_series.find(Before) != m_series.end();
     for (const Row &row : Table) {
@@ -731,11 +917,15 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
                                    QStringLiteral("user"));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds."), QStringLiteral("n"),
                                     QStringLiteral("3"));
+    const QCommandLineOption loadedRounds(QStringLiteral("loaded-rounds"),
+                                          QStringLiteral("Rounds beside stress-ng --cpu (2 x cores)."),
+                                          QStringLiteral("n"), QStringLiteral("2"));
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Seconds of playing measured."),
                                      QStringLiteral("s"), QStringLiteral("25"));
     const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Seconds of idle measured."),
                                   QStringLiteral("s"), QStringLiteral("10"));
-    parser.addOptions({program, before, qtPeer, form, home, work, monitor, stream, admin, rounds, seconds, idle});
+    parser.addOptions(
+        {program, before, qtPeer, form, home, work, monitor, stream, admin, rounds, loadedRounds, seconds, idle});
     parser.process(app);
     for (const QCommandLineOption &required : {program, qtPeer, form, home, work, monitor, stream, admin}) {
         if (!parser.isSet(required)) {
@@ -755,6 +945,7 @@ std::optional<Options> parseOptions(const QCoreApplication &app)
     options.mount.admin = parser.value(admin);
     options.mount.password = qEnvironmentVariable("ICECAST_ADMIN_PASSWORD");
     options.rounds = std::max(1, parser.value(rounds).toInt());
+    options.loadedRounds = std::max(0, parser.value(loadedRounds).toInt());
     options.playSeconds = std::max(4, parser.value(seconds).toInt());
     options.idleSeconds = std::max(2, parser.value(idle).toInt());
     return options;
@@ -777,7 +968,7 @@ int main(int argc, char *argv[])
             (void)!chown(QFile::encodeName(options->work + QLatin1String(dir)).constData(), nobody->pw_uid,
                          nobody->pw_gid);
     }
-    MonitorCapture capture(options->monitor);
+    MonitorCapture capture(QStringLiteral("--device=") + options->monitor);
     if (!capture.record(MonitorCapture::Resolution::Fine)) {
         std::fprintf(stderr, "cannot record the monitor %s (parec)\n", qPrintable(options->monitor));
         return 1;
@@ -785,10 +976,12 @@ int main(int argc, char *argv[])
     Bench bench(*options, capture);
     bench.checkRealTime();
     (void)setTitle(options->mount, QStringLiteral("Bench tone - first part"));
-    print("%d rounds, %d s of playing and %d s of idle measured each\n", options->rounds, options->playSeconds,
-          options->idleSeconds);
+    print("%d rounds, %d s of playing and %d s of idle measured each, then %d rounds beside stress-ng\n",
+          options->rounds, options->playSeconds, options->idleSeconds, options->loadedRounds);
     for (int round = 0; round < options->rounds; ++round)
-        bench.runRound(round);
+        bench.runRound(round, false);
+    for (int round = 0; round < options->loadedRounds; ++round)
+        bench.runRound(options->rounds + round, true);
     bench.report();
     return 0;
 }

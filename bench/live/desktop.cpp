@@ -51,7 +51,8 @@ std::optional<QPoint> controlCentre(const QString &formFile, const QString &cont
 std::optional<QString> waitForWindow(pid_t pid, const QString &title, std::chrono::milliseconds timeout)
 {
     const std::optional<QString> found =
-        runXdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+        // --all: both conditions, not either (xdotool 3.2016 takes either without it).
+    runXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                     QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
                     QLatin1Char('^') + title + QLatin1Char('$')},
                    timeout);
@@ -66,6 +67,17 @@ bool clickAt(const QString &window, QPoint place)
     using namespace std::chrono_literals;
     return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(place.x()),
                        QString::number(place.y()), QStringLiteral("click"), QStringLiteral("1")},
+                      10s)
+        .has_value();
+}
+
+bool dragDown(const QString &window, QPoint place, int pixels)
+{
+    using namespace std::chrono_literals;
+    return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(place.x()),
+                       QString::number(place.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                       QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
+                       QString::number(pixels), QStringLiteral("mouseup"), QStringLiteral("1")},
                       10s)
         .has_value();
 }

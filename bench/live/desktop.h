@@ -26,6 +26,11 @@ namespace tonvista::bench {
 // button there (XTest through xdotool); returns when the click was sent.
 [[nodiscard]] bool clickAt(const QString &window, QPoint place);
 
+// Presses the left button at place (relative to the window), moves the
+// pointer down by pixels (up when negative) and releases it: a knob turned
+// by a user. Returns when the move was sent.
+[[nodiscard]] bool dragDown(const QString &window, QPoint place, int pixels);
+
 // Moves the pointer to the screen's bottom-right corner, off the window.
 [[nodiscard]] bool movePointerAway();
 

@@ -11,6 +11,8 @@ usage: bench/live/run.sh [options]
   --port N       Icecast port on 127.0.0.1 (default 18465)
   --display :N   X display for the private Xvfb (default :87)
   --rounds N     rounds, each playing with every player once (default 3)
+  --loaded-rounds N  rounds of the sound players' gaps beside
+                 stress-ng --cpu with twice as many workers as cores (default 2)
   --seconds S    seconds of playing measured per player and round (default 25)
   --idle S       seconds of the idle program measured per round (default 10)
   --long         5 rounds of 60 s playing and 30 s idle
@@ -22,12 +24,13 @@ USAGE
 }
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-port=18465 display=:87 rounds=3 seconds=25 idle=10 build="$root/build" keep=0 before=""
+port=18465 display=:87 rounds=3 loaded=2 seconds=25 idle=10 build="$root/build" keep=0 before=""
 while [ $# -gt 0 ]; do
     case $1 in
         --port) port=$2; shift 2 ;;
         --display) display=$2; shift 2 ;;
         --rounds) rounds=$2; shift 2 ;;
+        --loaded-rounds) loaded=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
         --idle) idle=$2; shift 2 ;;
         --long) rounds=5 seconds=60 idle=30; shift ;;
@@ -83,9 +86,13 @@ set-default-sink tonvista_bench
 set-default-source tonvista_bench.monitor
 load-module module-native-protocol-unix socket=$pulse/native auth-anonymous=1
 EOF
-echo "autospawn = no" >"$pulse/client.conf"
+# Without memfd: PulseAudio 16 aborts on a memfd block of a client it has
+# lost track of (its issue 824), which the players' stalls and the monitor
+# recordings' restarts brought about within minutes. POSIX shared memory
+# carries the sound instead, for every player alike.
+printf 'autospawn = no\nenable-memfd = no\n' >"$pulse/client.conf"
 HOME=$pulse/home XDG_RUNTIME_DIR=$pulse/run PULSE_RUNTIME_PATH=$pulse/run PULSE_STATE_PATH=$pulse/state \
-    pulseaudio -n -F "$pulse/default.pa" --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
+    pulseaudio -n -F "$pulse/default.pa" --daemonize=no --use-pid-file=no --exit-idle-time=-1 --enable-memfd=no \
     --realtime=no --high-priority=no --log-level=error --log-target="file:$pulse/log" &
 pids+=($!)
 export PULSE_SERVER=unix:$pulse/native PULSE_CLIENTCONFIG=$pulse/client.conf
@@ -183,5 +190,5 @@ echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 ICECAST_ADMIN_PASSWORD=$admin_pw "$build/bin/bench_live" --program "$build/bin/tonvista" \
     --qt-peer "$build/bin/bench_live_qtpeer" ${before:+--before "$before"} --form "$form" \
     --home "$home" --work "$work" --monitor tonvista_bench.monitor --stream "$url" --admin admin \
-    --rounds "$rounds" --seconds "$seconds" --idle "$idle"
+    --rounds "$rounds" --loaded-rounds "$loaded" --seconds "$seconds" --idle "$idle"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <gst/app/gstappsrc.h>
+#include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
 
 #include <curl/curl.h>
@@ -47,6 +48,17 @@ constexpr std::size_t MaxBandsPerStream = 8;
 constexpr std::size_t SniffBytes = 8192;
 constexpr std::size_t BlockSize = 4096;
 constexpr int BufferSeconds = 5;
+// The output's buffer where the output applies the volume itself (a sound
+// server's stream volume): 1.5 s, of which the server keeps at least half
+// queued for the stream in front of its mixing, so that the program may be
+// kept from running for most of a second (a busy machine) without a gap.
+// Where the volume is ours, the output keeps its own short buffer, which the
+// volume waits behind.
+constexpr gint64 ServerBufferUs = 1'500'000;
+constexpr gint64 ServerWriteUs = 40'000;
+// A level interval's end is heard this much after the output's clock said
+// it would be at the latest, beyond which nothing measured is left to hear.
+constexpr std::uint32_t HeardSlackMs = 60;
 
 const char *const RequiredElements[] = {"appsrc",          "decodebin", "audioconvert",
                                         "audioresample",   "equalizer-nbands",
@@ -114,14 +126,14 @@ struct SyncEntry
 // atomic word, so a reader never sees half of one: the high 32 bits say when
 // the interval's end is heard (milliseconds after origin), the low 32 the
 // packed level. There is one writer, the stream's streaming thread; a reader
-// that meets an entry overwritten meanwhile meets a newer one.
+// that meets an entry overwritten meanwhile meets a newer one. 128 entries of
+// 20 ms hold more than the output's longest buffer.
 struct LevelRing
 {
-    static constexpr std::size_t Size = 64;
+    static constexpr std::size_t Size = 128;
     const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
     std::array<std::atomic<std::uint64_t>, Size> entries{};
     std::atomic<std::uint64_t> written = 0;
-    std::atomic<std::uint32_t> lastMeasured = 0; // ms after origin, of the newest entry
 
     [[nodiscard]] std::uint32_t msAt(std::chrono::steady_clock::time_point t) const
     {
@@ -129,11 +141,10 @@ struct LevelRing
         return std::uint32_t(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::uint32_t>::max()));
     }
 
-    void push(std::uint32_t heardMs, std::uint32_t packed, std::uint32_t measuredMs)
+    void push(std::uint32_t heardMs, std::uint32_t packed)
     {
         const std::uint64_t n = written.load(std::memory_order_relaxed);
         entries[n % Size].store((std::uint64_t(heardMs) << 32) | packed, std::memory_order_relaxed);
-        lastMeasured.store(measuredMs, std::memory_order_relaxed);
         written.store(n + 1, std::memory_order_release);
     }
 };
@@ -186,6 +197,9 @@ struct Stream
     GstElement *convert = nullptr;
     GstElement *equalizer = nullptr;
     GstElement *volumeElement = nullptr;
+    // The output itself where it applies a volume of its own: the volumes
+    // are set there, after its buffer, instead of in volumeElement.
+    GstElement *outputVolume = nullptr;
     GSource *busWatch = nullptr;
     bool audioLinked = false; // streaming thread only
 
@@ -215,6 +229,8 @@ struct Stream
 
     ~Stream()
     {
+        if (outputVolume)
+            gst_object_unref(outputVolume);
         if (pipeline) {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
@@ -242,6 +258,7 @@ class AudioEngine::Private
 {
 public:
     bool buildPipeline(Stream &stream);
+    static void useOutputVolume(Stream &stream, GstElement *sink);
     void runDownload(const std::shared_ptr<Stream> &stream, DownloadSettings settings);
     void shutdown(Stream &stream);
     void post(std::function<void()> task);
@@ -331,8 +348,11 @@ void AudioEngine::Private::applyVolume(Stream &stream) const
         std::lock_guard lock(stream.mutex);
         v = stream.volume;
     }
-    if (stream.volumeElement)
-        g_object_set(stream.volumeElement, "volume", double(v * masterVolume()), nullptr);
+    const double volume = double(v * masterVolume());
+    if (stream.outputVolume)
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(stream.outputVolume), GST_STREAM_VOLUME_FORMAT_LINEAR, volume);
+    else if (stream.volumeElement)
+        g_object_set(stream.volumeElement, "volume", volume, nullptr);
 }
 
 void AudioEngine::Private::post(std::function<void()> task)
@@ -423,7 +443,7 @@ GstBusSyncReply AudioEngine::Private::onLevelMessage(GstBus *, GstMessage *messa
     const GstClockTime end = runningTime + duration;
     const auto ahead = playing == GST_CLOCK_TIME_NONE || end <= playing ? std::chrono::nanoseconds(0)
                                                                          : std::chrono::nanoseconds(end - playing);
-    stream.levels.push(stream.levels.msAt(now + ahead), channel[0] | (channel[1] << 16), stream.levels.msAt(now));
+    stream.levels.push(stream.levels.msAt(now + ahead), channel[0] | (channel[1] << 16));
     return GST_BUS_DROP;
 }
 
@@ -437,6 +457,47 @@ void AudioEngine::Private::onBusMessage(StreamHandle handle, GstMessage *message
     default:
         break;
     }
+}
+
+namespace {
+
+// The element that plays, inside the automatic sink (created by it on the
+// way to READY); a reference, or null.
+GstElement *outputElement(GstElement *sink)
+{
+    GstElement *element = GST_ELEMENT(gst_object_ref(sink));
+    while (GST_IS_BIN(element)) {
+        GstIterator *it = gst_bin_iterate_sinks(GST_BIN(element));
+        GValue item = G_VALUE_INIT;
+        GstElement *inner = nullptr;
+        if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+            inner = GST_ELEMENT(g_value_dup_object(&item));
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        gst_object_unref(element);
+        if (!inner)
+            return nullptr;
+        element = inner;
+    }
+    return element;
+}
+
+} // namespace
+
+// An output with a volume of its own (a sound server's stream) gets the
+// volumes and a long buffer: the volume is heard at once, however much is
+// buffered, and the buffer rides out a stretch of the program not running.
+void AudioEngine::Private::useOutputVolume(Stream &stream, GstElement *sink)
+{
+    GstElement *output = outputElement(sink);
+    if (!output)
+        return;
+    if (!GST_IS_STREAM_VOLUME(output) || !g_object_class_find_property(G_OBJECT_GET_CLASS(output), "buffer-time")) {
+        gst_object_unref(output);
+        return;
+    }
+    g_object_set(output, "buffer-time", ServerBufferUs, "latency-time", ServerWriteUs, nullptr);
+    stream.outputVolume = output;
 }
 
 bool AudioEngine::Private::buildPipeline(Stream &stream)
@@ -493,7 +554,9 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     }
     g_object_set(level, "interval", guint64(20 * GST_MSECOND), "post-messages", TRUE, nullptr);
 
-    if (!gst_element_link(src, decode) || !gst_element_link_many(convert, resample, eq, vol, level, sink, nullptr))
+    // The level before the volumes: the meters show the stream's own level,
+    // which the window scales by the channel knob.
+    if (!gst_element_link(src, decode) || !gst_element_link_many(convert, resample, eq, level, vol, sink, nullptr))
         return fail(ErrorCode::Pipeline);
 
     g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer user) {
@@ -520,6 +583,7 @@ bool AudioEngine::Private::buildPipeline(Stream &stream)
     // Opening the output now makes a missing sound device a create error.
     if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || !choseRealOutput(sink))
         return fail(ErrorCode::NoOutput);
+    useOutputVolume(stream, sink);
 
     GstPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(pipeline)));
     gst_bus_set_sync_handler(bus.get(), &Private::onLevelMessage, &stream, nullptr);
@@ -815,10 +879,6 @@ bool AudioEngine::setVolume(float volume)
     if (!(volume >= 0.0f && volume <= 1.0f))
         return fail(ErrorCode::BadParameter);
     d->master = volume;
-    {
-        QSettings settings = settingsStore();
-        settings.setValue(MasterVolumeKey, double(volume));
-    }
     std::vector<std::shared_ptr<Stream>> all;
     {
         std::lock_guard lock(d->mutex);
@@ -827,6 +887,10 @@ bool AudioEngine::setVolume(float volume)
     }
     for (const auto &stream : all)
         d->applyVolume(*stream);
+    // Heard first, stored after: writing the settings file can take a busy
+    // machine's disk a second.
+    QSettings settings = settingsStore();
+    settings.setValue(MasterVolumeKey, double(volume));
     return succeed();
 }
 
@@ -1090,10 +1154,11 @@ std::int64_t AudioEngine::level(StreamHandle handle) const
     const LevelRing &levels = stream->levels;
     const std::uint32_t now = levels.msAt(std::chrono::steady_clock::now());
     const std::uint64_t written = levels.written.load(std::memory_order_acquire);
-    // No audio decoded for a while (the buffer ran dry): silence. The level
-    // element measures ahead of the output, so 300 ms is also the time the
-    // last measured audio takes to be heard.
-    if (written == 0 || std::int64_t(now) - std::int64_t(levels.lastMeasured.load(std::memory_order_relaxed)) > 300)
+    if (written == 0)
+        return 0;
+    // Everything measured has been heard (the buffer ran dry): silence.
+    const std::uint64_t newest = levels.entries[(written - 1) % LevelRing::Size].load(std::memory_order_relaxed);
+    if (std::int64_t(now) > std::int64_t(newest >> 32) + HeardSlackMs)
         return 0;
     // The newest interval already heard.
     for (std::uint64_t i = written; i > 0 && written - i < LevelRing::Size; --i) {

@@ -206,10 +206,11 @@ public:
 
     [[nodiscard]] ActiveState isActive(StreamHandle stream) const;
 
-    // Peak of about the last 20 ms of what is heard (after both volumes):
-    // left in the low and right in the high 16 bits, each 0..32768 (mono:
-    // both the same); 0 before the first sound and while the buffer is dry.
-    // −1 on failure (bad handle, not playing).
+    // Peak of the 20 ms of the stream being heard now, before the stream's
+    // and the master volume (the equaliser's bands are in it): left in the
+    // low and right in the high 16 bits, each 0..32768 (mono: both the
+    // same); 0 before the first sound and once everything decoded has been
+    // heard (the buffer ran dry). −1 on failure (bad handle, not playing).
     [[nodiscard]] std::int64_t level(StreamHandle stream) const;
 
     // Adds a parametric-equaliser band (peaking filter) to the stream,

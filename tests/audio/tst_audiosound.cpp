@@ -5,16 +5,22 @@
 
 #include "platform/audio/audioengine.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/monitorcapture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+using namespace std::chrono_literals;
 using namespace tonvista::audio;
+using tonvista::testsupport::Clock;
 using tonvista::testsupport::fixture;
 using tonvista::testsupport::LoopbackServer;
+using tonvista::testsupport::MonitorCapture;
 using tonvista::testsupport::Response;
 
 namespace {
@@ -43,6 +49,42 @@ double db(double ratio)
     return 20.0 * std::log10(ratio);
 }
 
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The median level of what was heard over the last 300 ms, of full scale 1
+// (a median, so that the fixture's seams, where the tone dips, do not count).
+double heardLevel(MonitorCapture &heard)
+{
+    const Clock::time_point now = Clock::now();
+    if (!heard.waitForTime(now, 5s))
+        return -1;
+    std::vector<double> rms;
+    for (const MonitorCapture::Window &w : heard.windows(now - 300ms, now))
+        rms.push_back(w.rms);
+    if (rms.empty())
+        return -1;
+    std::nth_element(rms.begin(), rms.begin() + std::ptrdiff_t(rms.size() / 2), rms.end());
+    return rms[rms.size() / 2];
+}
+
+// Until what is heard is down by about dropDb from reference (a change
+// reached the sound server): the level then.
+double heardLevelOnceDown(MonitorCapture &heard, double reference, double dropDb)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double level = -1;
+    while (timer.elapsed() < 5000) {
+        level = heardLevel(heard);
+        if (level > 0 && std::abs(db(level / reference) + dropDb) < 1.0)
+            break;
+    }
+    return level;
+}
+
 } // namespace
 
 class TestAudioSound : public QObject
@@ -56,7 +98,8 @@ private Q_SLOTS:
     void formatsPlay();
     void equaliserShapesTones_data();
     void equaliserShapesTones();
-    void volumesScaleLevel();
+    void volumesScaleWhatIsHeard();
+    void metersFollowWhatIsHeard();
     void masterVolumeIsRemembered();
     void stalledWhenBufferRunsDry();
 
@@ -64,6 +107,9 @@ private:
     StreamHandle startPlaying(LoopbackServer &server, const QByteArray &path);
     // Highest left level over a window of what is heard.
     int peakOver(StreamHandle h, int ms);
+    // A recording of what this process plays at the sound server; null
+    // without a server.
+    [[nodiscard]] static std::unique_ptr<MonitorCapture> hearThisProcess();
     // Until what is heard peaks between low and high (a change reached the
     // output). A window, not one reading: where the fixture repeats, the
     // tone dips for some 50 ms.
@@ -202,8 +248,29 @@ void TestAudioSound::equaliserShapesTones()
     QVERIFY(m_engine.freeStream(h));
 }
 
-// Stream volume and master volume multiply.
-void TestAudioSound::volumesScaleLevel()
+std::unique_ptr<MonitorCapture> TestAudioSound::hearThisProcess()
+{
+    // The output meets the server once the first audio reaches it, and may
+    // meet it anew when the format is settled: the recording is of the
+    // stream that sounds.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        const std::optional<int> stream = MonitorCapture::streamOf(QCoreApplication::applicationPid());
+        if (!stream) {
+            QTest::qWait(50);
+            continue;
+        }
+        auto heard = std::make_unique<MonitorCapture>(QStringLiteral("--monitor-stream=%1").arg(*stream));
+        if (heard->record(MonitorCapture::Resolution::Fine) && heard->waitForSound(2s))
+            return heard;
+    }
+    return nullptr;
+}
+
+// Stream volume and master volume multiply in what is heard. The level is
+// the stream's own, before both: the meters scale it by the channel knob.
+void TestAudioSound::volumesScaleWhatIsHeard()
 {
     LoopbackServer server;
     server.route("/radio", looping(fixture("tone440.mp3"), 4));
@@ -211,22 +278,56 @@ void TestAudioSound::volumesScaleLevel()
     const StreamHandle h = startPlaying(server, "/radio");
     QVERIFY(h != 0);
     QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) > 1000, 3000);
-    const int full = peakOver(h, 300);
+    const std::unique_ptr<MonitorCapture> heard = hearThisProcess();
+    if (!heard)
+        QSKIP("what is heard is read at a sound server, and none plays this stream");
+    const int levelFull = peakOver(h, 300);
+    const double full = heardLevel(*heard);
+    QVERIFY2(full > 0.1, qPrintable(QString::number(full)));
 
-    // Each step is heard once the level is past its middle (-3 dB) and not
-    // yet down by a second step.
     QVERIFY(m_engine.setStreamVolume(h, 0.5f));
     QCOMPARE(m_engine.streamVolume(h), std::optional<float>(0.5f));
-    QVERIFY(peakMovesInto(h, full * 35 / 100, full * 71 / 100));
-    const int half = peakOver(h, 300);
+    const double half = heardLevelOnceDown(*heard, full, 6.0);
+    const int levelHalf = peakOver(h, 300);
     QVERIFY(m_engine.setVolume(0.5f));
-    QVERIFY(peakMovesInto(h, half * 35 / 100, half * 71 / 100));
-    const int quarter = peakOver(h, 300);
+    const double quarter = heardLevelOnceDown(*heard, full, 12.0);
+    const int levelQuarter = peakOver(h, 300);
     QVERIFY(m_engine.setVolume(1.0f));
     QVERIFY(m_engine.freeStream(h));
 
-    QVERIFY2(std::abs(db(double(half) / full) + 6.0) < 1.0, qPrintable(QString::number(half)));
-    QVERIFY2(std::abs(db(double(quarter) / full) + 12.0) < 1.0, qPrintable(QString::number(quarter)));
+    QVERIFY2(std::abs(db(half / full) + 6.0) < 1.0, qPrintable(QString::number(db(half / full))));
+    QVERIFY2(std::abs(db(quarter / full) + 12.0) < 1.0, qPrintable(QString::number(db(quarter / full))));
+    for (const int level : {levelHalf, levelQuarter})
+        QVERIFY2(std::abs(db(double(level) / levelFull)) < 1.0, qPrintable(QStringLiteral("%1 of %2").arg(level).arg(levelFull)));
+}
+
+// The output of a sound server holds a second or so ahead of what is heard.
+// The meters show the tone as long as it is heard and fall silent with the
+// silence after it as that is heard, not as it is decoded.
+void TestAudioSound::metersFollowWhatIsHeard()
+{
+    const QByteArray tone = fixture("tone440.mp3");
+    LoopbackServer server;
+    // The tone in a burst, as a station's server sends on connect, which
+    // fills the output's buffer; then silence at the stream's own pace.
+    server.route("/radio", Response("ICY 200 OK").header("content-type", "audio/mpeg").header("icy-br", "128")
+                               .body(tone).rate(16000).body(fixture("silence.mp3").repeated(3)).hold());
+    QVERIFY(server.start());
+    const StreamHandle h = startPlaying(server, "/radio");
+    QVERIFY(h != 0);
+    const std::unique_ptr<MonitorCapture> heard = hearThisProcess();
+    if (!heard)
+        QSKIP("what is heard is read at a sound server, and none plays this stream");
+    QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) > 4000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) < 50, 10000);
+    const Clock::time_point fell = Clock::now();
+    QVERIFY(heard->waitForSilence(300ms, 5s));
+    const std::optional<Clock::time_point> toneEnd = heard->lastSound();
+    QVERIFY(toneEnd);
+    // The level is read every 50 ms here, and the sound is dated to 10 ms.
+    const double ahead = milliseconds(*toneEnd - fell);
+    QVERIFY2(std::abs(ahead) < 300, qPrintable(QStringLiteral("the meters fell silent %1 ms before the tone's end was heard").arg(ahead)));
+    QVERIFY(m_engine.freeStream(h));
 }
 
 void TestAudioSound::masterVolumeIsRemembered()

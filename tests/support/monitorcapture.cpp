@@ -1,18 +1,25 @@
-#include "bench/live/monitorcapture.h"
+#include "tests/support/monitorcapture.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdint>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tonvista::bench {
+#include <cmath>
+
+namespace tonvista::testsupport {
 namespace {
 
 constexpr int BytesPerFrame = 4; // two channels of 16 bits
-constexpr qsizetype DropoutFrames = MonitorCapture::Rate / 50; // 20 ms
+constexpr qsizetype GapFrames = MonitorCapture::Rate / 50; // 20 ms
+constexpr int WindowFrames = MonitorCapture::Rate / 100;  // 10 ms
+constexpr std::size_t KeptWindows = 3000;                 // 30 s
 
 Clock::duration framesToDuration(qsizetype frames)
 {
@@ -22,6 +29,28 @@ Clock::duration framesToDuration(qsizetype frames)
 } // namespace
 
 MonitorCapture::MonitorCapture(const QString &source) : m_source(source) {}
+
+std::optional<int> MonitorCapture::streamOf(qint64 pid)
+{
+    QProcess pactl;
+    pactl.setStandardErrorFile(QProcess::nullDevice());
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+        return std::nullopt;
+    // "Sink Input #N", then its properties, among them application.process.id = "PID".
+    std::optional<int> found;
+    int current = -1;
+    static const QRegularExpression input(QStringLiteral("^Sink Input #(\\d+)"));
+    const QString owner = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    for (const QString &line : QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch m = input.match(line);
+        if (m.hasMatch())
+            current = m.captured(1).toInt();
+        else if (current >= 0 && line.trimmed() == owner)
+            found = std::max(found.value_or(-1), current);
+    }
+    return found;
+}
 
 MonitorCapture::~MonitorCapture()
 {
@@ -50,12 +79,15 @@ bool MonitorCapture::record(Resolution resolution)
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return false;
-    const QByteArray device = "--device=" + m_source.toLocal8Bit();
+    const QByteArray device = m_source.isEmpty() ? QByteArray("--device=@DEFAULT_MONITOR@") : m_source.toLocal8Bit();
     const QByteArray rate = "--rate=" + QByteArray::number(Rate);
     const char *latency = resolution == Resolution::Fine ? "--latency-msec=10" : "--latency-msec=1000";
     m_pid = fork();
     if (m_pid == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        // parec says so when a recorded stream ends; that is no news here.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0)
+            dup2(null, STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
         execlp("parec", "parec", device.constData(), "--raw", "--format=s16le", "--channels=2", rate.constData(),
@@ -106,13 +138,27 @@ void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point a
         std::int16_t left = 0, right = 0;
         std::memcpy(&left, data + i * BytesPerFrame, 2);
         std::memcpy(&right, data + i * BytesPerFrame + 2, 2);
+        const double l = left / 32768.0, d = (left - m_previousLeft) / 32768.0;
+        m_previousLeft = left;
+        m_sum += l * l;
+        m_trebleSum += d * d;
+        if (++m_windowFrames == WindowFrames) {
+            m_windows.push_back({arrived - framesToDuration(frames - 1 - i), std::sqrt(m_sum / WindowFrames),
+                                 std::sqrt(m_trebleSum / WindowFrames)});
+            if (m_windows.size() > KeptWindows)
+                m_windows.pop_front();
+            m_sum = m_trebleSum = 0;
+            m_windowFrames = 0;
+        }
         if (left == 0 && right == 0) {
             if (m_silentFrames >= 0)
                 ++m_silentFrames;
             continue;
         }
-        if (m_silentFrames >= DropoutFrames)
-            ++m_dropouts;
+        if (m_silentFrames >= GapFrames) {
+            ++m_gaps.count;
+            m_gaps.longestMs = std::max(m_gaps.longestMs, m_silentFrames * 1000.0 / Rate);
+        }
         m_silentFrames = 0;
         if (!m_firstSound)
             m_firstSound = arrived - framesToDuration(frames - i);
@@ -120,20 +166,33 @@ void MonitorCapture::take(const char *data, qsizetype bytes, Clock::time_point a
     }
     if (last >= 0)
         m_lastSound = arrived - framesToDuration(frames - last);
+    if (frames > 0)
+        m_lastFrame = arrived;
 }
 
 void MonitorCapture::arm()
 {
     const std::lock_guard guard(m_lock);
     m_firstSound.reset();
-    // The silence before the next player's first sound is no dropout.
+    // The silence before the next player's first sound is no gap.
     m_silentFrames = -1;
 }
 
-int MonitorCapture::dropouts() const
+MonitorCapture::Gaps MonitorCapture::takeGaps()
 {
     const std::lock_guard guard(m_lock);
-    return m_dropouts;
+    return std::exchange(m_gaps, Gaps{});
+}
+
+std::vector<MonitorCapture::Window> MonitorCapture::windows(Clock::time_point from, Clock::time_point to) const
+{
+    const std::lock_guard guard(m_lock);
+    std::vector<Window> found;
+    for (const Window &w : m_windows) {
+        if (w.end >= from && w.end <= to)
+            found.push_back(w);
+    }
+    return found;
 }
 
 std::optional<Clock::time_point> MonitorCapture::waitForSound(Clock::duration timeout)
@@ -158,10 +217,17 @@ bool MonitorCapture::waitForSilence(Clock::duration quiet, Clock::duration timeo
     }
 }
 
+bool MonitorCapture::waitForTime(Clock::time_point time, Clock::duration timeout)
+{
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, timeout, [&] { return (m_lastFrame && *m_lastFrame >= time) || m_ended; })
+           && !m_ended;
+}
+
 std::optional<Clock::time_point> MonitorCapture::lastSound() const
 {
     const std::lock_guard guard(m_lock);
     return m_lastSound;
 }
 
-} // namespace tonvista::bench
+} // namespace tonvista::testsupport
