@@ -260,6 +260,11 @@ void StationListModel::setRowNameAndRating(int row, const QString &senderUrl, co
     Q_EMIT dataChanged(index(row, UrlColumn), index(row, NameColumn));
 }
 
+int StationListModel::stationNumber(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_storage.rows[std::size_t(row)].number : 0;
+}
+
 int StationListModel::findStation(int nr) const
 {
     for (std::size_t i = 0; i < m_storage.rows.size(); ++i) {
