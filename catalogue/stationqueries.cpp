@@ -90,9 +90,10 @@ ListQuery searchQuery(const QString &text)
     // with the one text, in one call a row; a Null field matches nothing.
     // The index holds the start of each name; the rest of a name that fills
     // it is read from the table.
-    static const QString test = u"(like_any(?1, %1, genre, ort, beschreibung) OR (length(%1) = %2 AND sendername LIKE ?1))"_s
-                                    .arg(listedSenderName())
-                                    .arg(ListedNameCharacters);
+    static const QString test =
+        u"(like_any(?1, %1, genre, ort, beschreibung) OR (length(%1) = %2 AND sendername LIKE ?1))"_s
+            .arg(listedSenderName())
+            .arg(ListedNameCharacters);
     return byName(test, {anywhere(text)});
 }
 

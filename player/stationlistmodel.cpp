@@ -1,5 +1,6 @@
 #include "player/stationlistmodel.h"
 
+#include "engine/database.h"
 #include "engine/showntext.h"
 #include "platform/db/database.h"
 
@@ -17,6 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace tonvista {
 namespace {
+
+// A list read takes the start of each name: enough for the cut a row
+// shows, and the character after it that tells where the cut goes.
+static_assert(ShownTextLimit + 2 <= ListedNameCharacters);
 
 // The words of sub-item 6, as the row buffer holds them.
 constexpr const char *FavoritTrueUtf8 = "Wahr";

@@ -7,9 +7,10 @@
 // The file is plain SQLite that any SQLite tool can read and write: no
 // collation, function or trigger of the program is stored in it. The German
 // order of station names comes from the column SortKey, which our layer
-// writes with every name (germanSortKey, textcompare.h) and indexes together
-// with the name; "ORDER BY sendername" in a query of ours is read as the
-// order of that index (translateQuery).
+// writes with every name (the key of its start, appendNameKeyUtf8,
+// textcompare.h) and indexes together with the name's start; "ORDER BY
+// sendername" in a query of ours is read as the order of that index
+// (translateQuery).
 
 #include <QString>
 #include <QStringView>
