@@ -54,7 +54,7 @@ constexpr Table Tables[] = {
 // tool can leave it stale): rows without one come first, as Null and ""
 // sort before every name, and a list of the named rows starts its walk
 // behind them. Of the name they hold its first NameKeyCharacters characters
-// (ListedNameColumn), which is more than a row shows: a name of megabytes
+// (listedNameColumn()), which is more than a row shows: a name of megabytes
 // neither grows the indexes nor the list's read. In the name order nr
 // follows the name, so rows of equal names keep the order of their numbers,
 // and the searched fields come next, so the search reads less of an entry
