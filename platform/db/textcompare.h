@@ -84,7 +84,8 @@ inline constexpr int NameKeyCharacters = 1024;
 
 // The bytes of the first characters of UTF-8 text, counted as SQLite's
 // substr() counts them (a byte that does not continue a character starts
-// one; a zero byte ends the text), so that a key made from them is the key of substr(text, 1, n).
+// one; a zero byte ends the text), so that a key made from them is the key
+// of substr(text, 1, n).
 [[nodiscard]] int utf8PrefixBytes(const char *text, int size, int characters);
 
 // germanSortKey of a name's first NameKeyCharacters characters: the key the
