@@ -225,7 +225,7 @@ void ListInteraction::ListMouseMove(const QPoint &viewportPos)
     QString key;
     if (row >= 0) {
         fillPanel(row);
-        key = m_list.model()->text(row, StationListModel::NameColumn);
+        key = wholeName(row);
     }
     // The panel changes only when the mouse reaches another station or
     // leaves the rows.
@@ -233,6 +233,24 @@ void ListInteraction::ListMouseMove(const QPoint &viewportPos)
         return;
     setHoverKey(key);
     showPanel(!key.isEmpty());
+}
+
+QString ListInteraction::wholeName(int row)
+{
+    const StationListModel &model = *m_list.model();
+    const QString listed = model.text(row, StationListModel::NameColumn);
+    // The list reads the start of each name: one that fills it may go on
+    // in the file, which is read once for the row the mouse is over.
+    if (listed.size() < ListedNameCharacters)
+        return listed;
+    const int number = model.stationNumber(row);
+    if (m_wholeName.number != number || m_wholeName.listed != listed) {
+        const std::optional<StoredStationRow> stored = readStationRow(qint16(number));
+        if (!stored || stored->SenderName.typeId() != QMetaType::QString)
+            return listed;
+        m_wholeName = {number, listed, stored->SenderName.toString()};
+    }
+    return m_wholeName.whole;
 }
 
 void ListInteraction::setHoverKey(const QString &key)

@@ -85,6 +85,8 @@ private:
     void showPanel(bool shown);
     void fillPanel(int row);
     void setHoverKey(const QString &key);
+    // The whole name of a row's station, its hover key.
+    [[nodiscard]] QString wholeName(int row);
     // The skin's shape leaves part of the panel's place out: the window
     // takes the panel into its shape while it shows.
     void panelShown();
@@ -97,6 +99,12 @@ private:
     QRegion m_shapeWithoutPanel;
     QRegion m_shapeWithPanel;
     QString m_hoverKey;
+    // The last long name read from the file, for the row it was read for.
+    struct WholeName {
+        int number = 0;
+        QString listed;
+        QString whole;
+    } m_wholeName;
 };
 
 } // namespace tonvista

@@ -1,5 +1,7 @@
 #include "catalogue/stationqueries.h"
 
+#include "engine/database.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tonvista {
@@ -7,12 +9,16 @@ namespace {
 
 // The fields of a StationListRow; the catalogue's index holds them all, so
 // a walk in name order needs no lookup in the table.
-constexpr QStringView Select = u"SELECT nr, SenderName, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung,"
-                               u" bewertung FROM liste WHERE ";
+QString select()
+{
+    static const QString text = u"SELECT nr, %1 AS SenderName, SenderUrl, Bitrate, Land, Genre, Favorit,"
+                                u" beschreibung, bewertung FROM liste WHERE "_s.arg(listedSenderName());
+    return text;
+}
 
 ListQuery byName(const QString &condition, QVariantList params = {})
 {
-    return {Select + condition + u" ORDER BY sendername"_s, std::move(params), false};
+    return {select() + condition + u" ORDER BY sendername"_s, std::move(params), false};
 }
 
 // Any text before and after the given one.
@@ -25,7 +31,7 @@ QString anywhere(const QString &text)
 
 ListQuery fullListQuery()
 {
-    return {Select + u"sendername <> '' Order By sendername"_s, {}, true};
+    return {select() + u"sendername <> '' Order By sendername"_s, {}, true};
 }
 
 std::optional<ListQuery> filterQuery(const QString &entry)
@@ -70,7 +76,7 @@ std::optional<ListQuery> sortQuery(const QString &entry)
     };
     for (const auto &o : orders) {
         if (entry == QStringView(o.entry)) {
-            ListQuery q{Select + u"sendername <> '' Order By "_s + QString::fromUtf16(o.order), {}, false};
+            ListQuery q{select() + u"sendername <> '' Order By "_s + QString::fromUtf16(o.order), {}, false};
             q.fullListByName = entry == u"Sendername";
             return q;
         }
@@ -82,7 +88,13 @@ ListQuery searchQuery(const QString &text)
 {
     // "sendername LIKE ? OR genre LIKE ? OR ort LIKE ? OR beschreibung LIKE ?"
     // with the one text, in one call a row; a Null field matches nothing.
-    return byName(u"like_any(?, sendername, genre, ort, beschreibung)"_s, {anywhere(text)});
+    // The index holds the start of each name; the rest of a name that fills
+    // it is read from the table.
+    static const QString test =
+        u"(like_any(?1, %1, genre, ort, beschreibung) OR (length(%1) = %2 AND sendername LIKE ?1))"_s
+            .arg(listedSenderName())
+            .arg(ListedNameCharacters);
+    return byName(test, {anywhere(text)});
 }
 
 } // namespace tonvista

@@ -312,6 +312,11 @@ void ReadStationRecord(qint16 nr)
     copyText(row->Extra5, s.Extra5);
 }
 
+QString listedSenderName()
+{
+    return db::listedNameColumn();
+}
+
 QString bitrateForDisplay(const QString &stored)
 {
     return stored.startsWith(u'0') ? stored.right(2) : stored;

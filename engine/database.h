@@ -4,6 +4,7 @@
 // recordset pair, the current station and its reader, the time stamp texts.
 
 #include "platform/db/database.h"
+#include "platform/db/textcompare.h"
 #include "engine/stationrecord.h"
 
 #include <QDateTime>
@@ -86,6 +87,14 @@ private:
 // writing, and rows another tool stored get the keys of their names.
 // Reports nothing: a file that cannot be written is read as it is.
 void PrepareCatalogue();
+
+// The station name as the station list reads it, for a query's field list
+// or test: its start of ListedNameCharacters characters, which the list's
+// indexes hold, so that a list read takes no more of a long name than that
+// (a row shows less). Where the whole name counts it is read by itself
+// (readStationRow).
+[[nodiscard]] QString listedSenderName();
+inline constexpr int ListedNameCharacters = db::NameKeyCharacters;
 
 // The queries of the way to write.
 inline constexpr char16_t StationRowQuery[] = u"SELECT * FROM liste WHERE nr = ?";

@@ -21,12 +21,13 @@ QPointer<StationList> g_stationList;
 constexpr int NameColumnMargin = 330 / 15;
 
 // Every named station by name. Only the fields the row fill shows are
-// asked for: the engine then decodes 9 fields a row instead of 23, all of
-// them from the list's index.
+// asked for, and of the name its start: the engine then decodes 9 fields a
+// row instead of 23, all of them from the list's index.
 const QString &reloadQuery()
 {
-    static const QString query = u"SELECT nr, SenderName, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung,"
-                                 u" bewertung FROM liste WHERE sendername <> '' Order By sendername"_s;
+    static const QString query = u"SELECT nr, %1 AS SenderName, SenderUrl, Bitrate, Land, Genre, Favorit,"
+                                 u" beschreibung, bewertung FROM liste WHERE sendername <> '' Order By sendername"_s
+                                     .arg(listedSenderName());
     return query;
 }
 

@@ -1,5 +1,6 @@
 #include "player/stationlistmodel.h"
 
+#include "engine/database.h"
 #include "engine/showntext.h"
 #include "platform/db/database.h"
 
@@ -17,6 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace tonvista {
 namespace {
+
+// A list read takes the start of each name: enough for the cut a row
+// shows, and the character after it that tells where the cut goes.
+static_assert(ShownTextLimit + 2 <= ListedNameCharacters);
 
 // The words of sub-item 6, as the row buffer holds them.
 constexpr const char *FavoritTrueUtf8 = "Wahr";
@@ -258,6 +263,11 @@ void StationListModel::setRowNameAndRating(int row, const QString &senderUrl, co
     m_storage.rows[std::size_t(row)] = m_storage.rows.back();
     m_storage.rows.pop_back();
     Q_EMIT dataChanged(index(row, UrlColumn), index(row, NameColumn));
+}
+
+int StationListModel::stationNumber(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_storage.rows[std::size_t(row)].number : 0;
 }
 
 int StationListModel::findStation(int nr) const

@@ -97,6 +97,8 @@ public:
     // The text as the list shows it, cut as shownText() cuts; reads only
     // the stored bytes it may show.
     [[nodiscard]] QString shownText(int row, int column) const;
+    // The station number of a row, 0 outside the rows.
+    [[nodiscard]] int stationNumber(int row) const;
     // First row whose station number equals nr, or -1.
     [[nodiscard]] int findStation(int nr) const;
 

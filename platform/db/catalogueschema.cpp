@@ -1,6 +1,7 @@
 #include "platform/db/catalogueschema.h"
 
 #include "platform/db/database.h"
+#include "platform/db/textcompare.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -52,31 +53,69 @@ constexpr Table Tables[] = {
 // leads with whether the row has a name, which the engine itself keeps (no
 // tool can leave it stale): rows without one come first, as Null and ""
 // sort before every name, and a list of the named rows starts its walk
-// behind them. In the name order nr follows the name, so rows of equal
-// names keep the order of their numbers, and the searched fields come next,
-// so the search reads less of an entry it passes over. The other three
-// serve the order box.
+// behind them. Of the name they hold its first NameKeyCharacters characters
+// (listedNameColumn()), which is more than a row shows: a name of megabytes
+// neither grows the indexes nor the list's read. In the name order nr
+// follows the name, so rows of equal names keep the order of their numbers,
+// and the searched fields come next, so the search reads less of an entry
+// it passes over. The other three serve the order box.
 constexpr char16_t ListFields[] = u"nr, SenderUrl, Bitrate, Land, Genre, Favorit, beschreibung, bewertung";
 const char16_t *const IndexStatements[] = {
-    u"CREATE INDEX IF NOT EXISTS liste_order ON liste (SenderName > '', SortKey, SenderName, nr, Genre, Ort,"
+    u"CREATE INDEX IF NOT EXISTS liste_order ON liste (SenderName > '', SortKey, %2, nr, Genre, Ort,"
     u" beschreibung, SenderUrl, Bitrate, Land, Favorit, bewertung, standard)",
-    u"CREATE INDEX IF NOT EXISTS liste_counter ON liste (SenderName > '', Counter, SenderName, %1)",
-    u"CREATE INDEX IF NOT EXISTS liste_zuletzt ON liste (SenderName > '', zuletzt, SenderName, %1)",
-    u"CREATE INDEX IF NOT EXISTS liste_bewertung ON liste (SenderName > '', bewertung, SenderName, %1)",
+    u"CREATE INDEX IF NOT EXISTS liste_counter ON liste (SenderName > '', Counter, %2, %1)",
+    u"CREATE INDEX IF NOT EXISTS liste_zuletzt ON liste (SenderName > '', zuletzt, %2, %1)",
+    u"CREATE INDEX IF NOT EXISTS liste_bewertung ON liste (SenderName > '', bewertung, %2, %1)",
 };
 
 constexpr const char16_t *IndexNames[] = {u"liste_order", u"liste_counter", u"liste_zuletzt", u"liste_bewertung"};
 static_assert(std::size(IndexNames) == std::size(IndexStatements));
 
+QString indexStatement(std::size_t i)
+{
+    QString sql = QString::fromUtf16(IndexStatements[i]);
+    sql.replace(u"%1"_s, QString::fromUtf16(ListFields));
+    sql.replace(u"%2"_s, listedNameColumn());
+    return sql;
+}
+
 bool createIndexes(Database &database)
 {
-    for (const char16_t *statement : IndexStatements) {
-        QString sql = QString::fromUtf16(statement);
-        sql.replace(u"%1"_s, QString::fromUtf16(ListFields));
-        if (!database.execute(sql))
+    for (std::size_t i = 0; i < std::size(IndexStatements); ++i) {
+        if (!database.execute(indexStatement(i)))
             return false;
     }
     return true;
+}
+
+// The list's indexes of the file that are not ours as they stand (those of
+// an older build held the whole name), dropped each in a commit of its
+// own. True when one was.
+bool dropOutdatedIndexes(Database &database)
+{
+    QStringList outdated;
+    {
+        Recordset rs;
+        if (!rs.open(database, u"SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'liste'"_s,
+                     RecordsetKind::Snapshot))
+            return false;
+        for (; !rs.isEof(); (void)rs.moveNext()) {
+            const QString name = rs.textOf(0).value_or(QString());
+            const auto *ours = std::find_if(std::begin(IndexNames), std::end(IndexNames),
+                                            [&](const char16_t *n) { return name == QStringView(n); });
+            if (ours == std::end(IndexNames))
+                continue;
+            // The schema keeps the statement as given, less its IF NOT EXISTS.
+            const QString present = indexStatement(std::size_t(ours - std::begin(IndexNames)))
+                                        .replace(u"IF NOT EXISTS "_s, QString());
+            if (rs.textOf(1) != present)
+                outdated.append(name);
+        }
+    }
+    bool dropped = false;
+    for (const QString &name : std::as_const(outdated))
+        dropped = database.execute(u"DROP INDEX "_s + name) || dropped;
+    return dropped;
 }
 
 // The program's writes keep the key. Temporary triggers live in this
@@ -314,6 +353,11 @@ struct Edit {
 
 } // namespace
 
+QString listedNameColumn()
+{
+    return u"substr(SenderName, 1, %1)"_s.arg(NameKeyCharacters);
+}
+
 bool createCatalogueTables(Database &database)
 {
     for (const Table &table : Tables) {
@@ -371,6 +415,11 @@ void keepSortKeys(Database &database)
 {
     for (const char16_t *statement : KeyTriggerStatements)
         (void)database.execute(QString::fromUtf16(statement));
+    // A file of an older build held whole names in its indexes and keys:
+    // the keys of long names are made anew before the indexes, which then
+    // take them once.
+    if (dropOutdatedIndexes(database))
+        (void)refreshSortKeys(database);
     // No-ops, without a write, once the file has them.
     (void)createIndexes(database);
 }
@@ -398,8 +447,15 @@ void leaveUpdatedNamesToTheWriter(Database &database)
 
 qint64 refreshSortKeys(Database &database)
 {
-    if (!database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"
-                          u" WHERE SortKey IS NOT german_key(SenderName)"_s))
+    // The key is made from the name's start, which the list's index holds
+    // beside it: rows whose key is right are told from the index alone,
+    // without reading a long name from the table.
+    const QString stale = u"SortKey IS NOT german_key(%1)"_s.arg(listedNameColumn());
+    if (database.execute(u"UPDATE liste SET SortKey = german_key(SenderName)"
+                         u" WHERE nr IN (SELECT nr FROM liste INDEXED BY liste_order WHERE %1)"_s.arg(stale)))
+        return database.changedRows();
+    // Without the index (a killed update left it out), from the table.
+    if (!database.execute(u"UPDATE liste SET SortKey = german_key(SenderName) WHERE "_s + stale))
         return -1;
     return database.changedRows();
 }
@@ -448,8 +504,8 @@ QString translateQuery(const QString &sql)
                 if (const auto direction = nameTermDirection(sql, tokens, term, j)) {
                     const QString dir = direction->isEmpty() ? QString() : u' ' + *direction;
                     edits.append({tokens[term].begin, tokens[j - 1].end,
-                                  u"SenderName > ''"_s + dir + u", SortKey"_s + dir + u", SenderName"_s + dir
-                                      + u", nr"_s + dir});
+                                  u"SenderName > ''"_s + dir + u", SortKey"_s + dir + u", "_s + listedNameColumn()
+                                      + dir + u", nr"_s + dir});
                 }
             }
             term = j + 1;
@@ -471,6 +527,14 @@ QString translateQuery(const QString &sql)
     }
     out += QStringView(sql).mid(copied);
     return out;
+}
+
+QString translateOlderFormQuery(const QString &sql)
+{
+    static const QString listed = listedNameColumn() + u" AS SenderName"_s;
+    if (!sql.contains(listed))
+        return sql;
+    return QString(sql).replace(listed, u"SenderName"_s);
 }
 
 } // namespace catalogue_form

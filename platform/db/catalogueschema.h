@@ -7,9 +7,10 @@
 // The file is plain SQLite that any SQLite tool can read and write: no
 // collation, function or trigger of the program is stored in it. The German
 // order of station names comes from the column SortKey, which our layer
-// writes with every name (germanSortKey, textcompare.h) and indexes together
-// with the name; "ORDER BY sendername" in a query of ours is read as the
-// order of that index (translateQuery).
+// writes with every name (the key of its start, appendNameKeyUtf8,
+// textcompare.h) and indexes together with the name's start; "ORDER BY
+// sendername" in a query of ours is read as the order of that index
+// (translateQuery).
 
 #include <QString>
 #include <QStringView>
@@ -22,6 +23,12 @@ class Database;
 
 // The key column of liste.
 inline constexpr char16_t SortKeyColumn[] = u"SortKey";
+
+// The start of the station name that the list's indexes hold, its first
+// NameKeyCharacters characters (textcompare.h), as a query names it: a list
+// read that takes the name so reads it from the index alone, and reads no
+// more of a long name than that. A list row shows less.
+[[nodiscard]] QString listedNameColumn();
 
 // Creates the tables liste, einstellungen and merkzettel in an open,
 // writable, empty database.
@@ -44,7 +51,9 @@ namespace catalogue_form {
 bool upgrade(Database &database);
 
 // Makes this connection write the key with every name it stores (the
-// program's writes), and gives the file the list's index when it lacks it.
+// program's writes), and gives the file the list's indexes when it lacks
+// them; indexes of an older build are made anew, after the keys of long
+// names (refreshSortKeys).
 void keepSortKeys(Database &database);
 
 // For a writer that stores each name's key in the statement that stores the
@@ -70,9 +79,16 @@ void leaveUpdatedNamesToTheWriter(Database &database);
 
 // The program's queries as the indexes read them: "ORDER BY sendername"
 // (ASC or DESC, bare or quoted, also as liste.sendername) becomes the order
-// of the name index, and "sendername <> ''" the test the indexes lead with
+// of the name index (names equal in their listed start by their numbers), and "sendername <> ''" the test the indexes lead with
 // (the same rows). Everything else stays as written.
 [[nodiscard]] QString translateQuery(const QString &sql);
+
+// The program's queries on a file of the form before SortKey, whose names
+// sort by the program's collation: the listed name read as
+// "listedNameColumn() AS SenderName" becomes the name itself, which such a
+// file's "ORDER BY sendername" then names (the alias would sort without
+// the collation).
+[[nodiscard]] QString translateOlderFormQuery(const QString &sql);
 
 } // namespace catalogue_form
 

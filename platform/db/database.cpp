@@ -252,7 +252,7 @@ void germanKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     thread_local std::string key;
     key.clear();
-    appendGermanSortKeyUtf8(text, sqlite3_value_bytes(argv[0]), key);
+    appendNameKeyUtf8(text, sqlite3_value_bytes(argv[0]), key);
     sqlite3_result_text64(context, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -399,7 +399,8 @@ struct Database::Private {
             error = u"database is not open"_s;
             return false;
         }
-        const QByteArray utf8 = (sortKey ? catalogue_form::translateQuery(sql) : sql).toUtf8();
+        const QByteArray utf8 =
+            (sortKey ? catalogue_form::translateQuery(sql) : catalogue_form::translateOlderFormQuery(sql)).toUtf8();
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(connection.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {

@@ -61,7 +61,8 @@ public:
     // brought to the present form first (catalogueschema.h). Statements
     // know the program's LIKE (LikePattern, textcompare.h), which fails the
     // statement for a text that is no pattern; like_any(pattern, text, ...),
-    // true when one of the texts is LIKE the pattern; and german_key(text).
+    // true when one of the texts is LIKE the pattern; and german_key(text),
+    // the stored key of a name (appendNameKeyUtf8).
     [[nodiscard]] bool open(const QString &path, Sharing sharing, Access access);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isWritable() const;

@@ -192,6 +192,25 @@ void appendGermanSortKeyUtf8(const char *text, int size, std::string &out)
     out.append(accents, 0, told);
 }
 
+int utf8PrefixBytes(const char *text, int size, int characters)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    int i = 0;
+    // substr() also ends the text at a zero byte.
+    for (; i < size && s[i] != 0 && characters > 0; --characters) {
+        if (s[i++] >= 0xC0) {
+            while (i < size && (s[i] & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return i;
+}
+
+void appendNameKeyUtf8(const char *text, int size, std::string &out)
+{
+    appendGermanSortKeyUtf8(text, utf8PrefixBytes(text, size, NameKeyCharacters), out);
+}
+
 std::string germanSortKey(QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();

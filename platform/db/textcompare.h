@@ -77,6 +77,21 @@ private:
 [[nodiscard]] std::string germanSortKey(QStringView text);
 void appendGermanSortKeyUtf8(const char *text, int size, std::string &out);
 
+// Characters of a station name that its stored key is made from and that
+// the list's indexes hold: a name of megabytes costs no more than one of
+// this length. Names equal in these characters order by their tie-breakers.
+inline constexpr int NameKeyCharacters = 1024;
+
+// The bytes of the first characters of UTF-8 text, counted as SQLite's
+// substr() counts them (a byte that does not continue a character starts
+// one; a zero byte ends the text), so that a key made from them is the key
+// of substr(text, 1, n).
+[[nodiscard]] int utf8PrefixBytes(const char *text, int size, int characters);
+
+// germanSortKey of a name's first NameKeyCharacters characters: the key the
+// catalogue stores with it.
+void appendNameKeyUtf8(const char *text, int size, std::string &out);
+
 // germanCompare on UTF-8, as the database calls it.
 [[nodiscard]] int germanCompareUtf8(const char *a, int aSize, const char *b, int bSize);
 

@@ -357,24 +357,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("case does not matter") << u"RO"_s << u"1,2,4,3"_s;
-        QTest::newRow("a quote in name and comment") << u"'E"_s << u"4"_s;
-        QTest::newRow("a quote in a comment") << u"k's"_s << u"4"_s;
-        QTest::newRow("two blanks") << u"  "_s << u"5"_s;
-        QTest::newRow("a typed wildcard") << u"B*n"_s << u"6,2"_s; // "Bonn" of the station without name
-        QTest::newRow("without it") << u"Bn"_s << QString();
-        QTest::newRow("a city") << u"Ismaning"_s << u"3"_s;
-        QTest::newRow("a country code is not searched") << u"SUI"_s << QString();
-        QTest::newRow("a pattern the engine rejects") << u"[ro"_s << QString();
-        QTest::newRow("a list of characters") << u"[JZ]a"_s << u"5"_s;
-        QTest::newRow("an umlaut without regard to case") << u"öKO"_s << u"8"_s;
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("case does not matter") << u"RO"_s << u"1,2,4,3"_s << QStringList();
+        QTest::newRow("a quote in name and comment") << u"'E"_s << u"4"_s << QStringList();
+        QTest::newRow("a quote in a comment") << u"k's"_s << u"4"_s << QStringList();
+        QTest::newRow("two blanks") << u"  "_s << u"5"_s << QStringList();
+        // "Bonn" of the station without name.
+        QTest::newRow("a typed wildcard") << u"B*n"_s << u"6,2"_s << QStringList();
+        QTest::newRow("without it") << u"Bn"_s << QString() << QStringList();
+        QTest::newRow("a city") << u"Ismaning"_s << u"3"_s << QStringList();
+        QTest::newRow("a country code is not searched") << u"SUI"_s << QString() << QStringList();
+        QTest::newRow("a pattern the engine rejects") << u"[ro"_s << QString() << QStringList();
+        QTest::newRow("a list of characters") << u"[JZ]a"_s << u"5"_s << QStringList();
+        QTest::newRow("an umlaut without regard to case") << u"öKO"_s << u"8"_s << QStringList();
+        // The list reads the start of a name; the search tests all of it.
+        QTest::newRow("the end of a long name")
+            << u"Schluss"_s << u"3"_s
+            << QStringList{u"UPDATE liste SET SenderName = SenderName || replace(hex(zeroblob(1000)), '00', 'xy')"
+                           u" || ' Schluss' WHERE nr = 3"_s};
     }
 
     void searchTexts()
     {
         QFETCH(QString, text);
         QFETCH(QString, rows);
-        start();
+        QFETCH(QStringList, changes);
+        start(changes);
         QTest::mouseClick(searchLine(), Qt::LeftButton);
         // Typed character by character; the last key's search is the one seen.
         typeText(text);

@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace tonvista;
 using browserfixture::highlighted;
@@ -444,7 +446,8 @@ private Q_SLOTS:
             QString(text).replace(u"'"_s, u"''"_s))});
         const StationListModel *model = stationList()->model();
         const int row = model->findStation(3);
-        QCOMPARE(model->row(row).senderName, text);
+        // The list reads the start of a name, more than it shows.
+        QVERIFY(text.startsWith(model->row(row).senderName));
         const QModelIndex name = model->index(row, StationListModel::NameColumn);
         QCOMPARE(name.data().toString(), shown);
         const QString rowTip = name.data(Qt::ToolTipRole).toString();
@@ -471,6 +474,25 @@ private Q_SLOTS:
         // The favourite button's popup quotes the name as the list shows it.
         QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(3));
         QCOMPARE(clickFavourite().text, QString(u"Radiosender \""_s + shown + u"\" zu Favoriten hinzugef\u00fcgt"_s));
+    }
+
+    // Two names alike in all the list reads of them: the panel's key is
+    // each row's whole name, and moving from one to the other changes it.
+    void hoverKeyIsTheWholeNameOfRowsAlikeInTheirStart()
+    {
+        const QString common = u"Welle "_s + QString(1500, u'x');
+        start({u"UPDATE liste SET SenderName = '%1 eins' WHERE nr = 3"_s.arg(common),
+               u"UPDATE liste SET SenderName = '%1 zwei' WHERE nr = 5"_s.arg(common)});
+        const StationListModel *model = stationList()->model();
+        QCOMPARE(model->text(model->findStation(3), StationListModel::NameColumn),
+                 model->text(model->findStation(5), StationListModel::NameColumn));
+        const QString one = common + u" eins"_s;
+        const QString two = common + u" zwei"_s;
+        for (const auto &[nr, name] : {std::pair{3, one}, std::pair{5, two}, std::pair{3, one}}) {
+            moveTo(viewport(), rowPoint(nr));
+            QVERIFY(panel()->isVisible());
+            QCOMPARE(hoverKey(), name);
+        }
     }
 
     void hoverPanelKeepsTheFlagOfAnUnknownCountry()

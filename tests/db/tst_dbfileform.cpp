@@ -70,6 +70,13 @@ bool waitsToWrite(ino_t inode)
     return false;
 }
 
+// The file's change counter, which every write transaction moves.
+QByteArray changeCounter(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(24) ? file.read(4) : QByteArray();
+}
+
 bool writeSettingsRevision(const QString &revision)
 {
     DatabaseAction action(DatabaseWay::Write);
@@ -230,6 +237,76 @@ private Q_SLOTS:
         QVERIFY(ReloadStationList());
         QCOMPARE(listedNames(), (QStringList{u"Apfel"_s, u"Ärger FM"_s, u"Welle Süd"_s, u"Zebra"_s}));
         QCOMPARE(rowsOf(m_path, memoFields), memo);
+    }
+
+    // A name's key and the list's indexes hold its first 1,024 characters:
+    // names that differ there keep the German order, names equal there
+    // order by number; the file keeps each name whole and stays plain.
+    void longNamesKeepTheirOrderAndStayWholeInTheFile()
+    {
+        const QString common(1500, u'a');
+        makeCatalogue({fixture::station(1, common + u'b'), fixture::station(2, common + u'a'),
+                       fixture::station(3, QString(1000, u'a') + u"Zulu"_s),
+                       fixture::station(4, QString(1000, u'A') + u"Bär"_s),
+                       fixture::station(5, u"b"_s + QString(3000, u'x')), fixture::station(6, u"Ö1"_s)});
+        QVERIFY(ReloadStationList());
+        const StationListModel *model = stationList()->model();
+        QStringList numbers;
+        for (int r = 0; r < model->rowCount(); ++r)
+            numbers.append(QString::number(model->stationNumber(r)));
+        QCOMPARE(numbers, (QStringList{u"1"_s, u"2"_s, u"4"_s, u"3"_s, u"5"_s, u"6"_s}));
+        ReadStationRecord(1);
+        QCOMPARE(CurrentStation.SenderName, common + u'b');
+
+        // Keys of ASCII names are the names in lower case, here cut.
+        SQLITE_SHELL(m_path, u"PRAGMA integrity_check;"
+                      u" SELECT group_concat(length(SenderName)), group_concat(length(SortKey))"
+                      u" FROM (SELECT * FROM liste ORDER BY nr);"
+                      u" SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%german%'"_s,
+              u"ok\n1501,1501,1004,1003,3001,2|1024,1024,1004,2007,1024,5\n0"_s);
+        // The shell's own writes keep the indexes, which it can compute.
+        SQLITE_SHELL(m_path, u"UPDATE liste SET SenderName = SenderName || 'c' WHERE nr = 2; PRAGMA integrity_check"_s,
+              u"ok"_s);
+    }
+
+    // A file whose indexes hold whole names and whose keys are as long as
+    // the names (an older build's) gets the present indexes and keys at its
+    // first open for writing, every field kept.
+    void wholeNameIndexesAreMadeAnewAtTheFirstWrite()
+    {
+        const QString longName = u"Lang "_s + QString(5000, u'x');
+        makeCatalogue({fixture::station(1, u"Zeta"_s), fixture::station(2, longName, {{u"Counter"_s, 3}}),
+                       fixture::station(3, u"apfel"_s), fixture::station(4, u"Apfel"_s)});
+        // The older form; the keys of ASCII names are the names in lower case.
+        SQLITE_SHELL(m_path, u"DROP INDEX liste_order; DROP INDEX liste_counter; DROP INDEX liste_zuletzt;"
+                      u" DROP INDEX liste_bewertung;"
+                      u" CREATE INDEX liste_order ON liste (SenderName > '', SortKey, SenderName, nr, Genre, Ort,"
+                      u" beschreibung, SenderUrl, Bitrate, Land, Favorit, bewertung, standard);"
+                      u" CREATE INDEX liste_counter ON liste (SenderName > '', Counter, SenderName, nr, SenderUrl,"
+                      u" Bitrate, Land, Genre, Favorit, beschreibung, bewertung);"
+                      u" UPDATE liste SET SortKey = lower(SenderName); SELECT max(length(SortKey)) FROM liste"_s,
+              u"5005"_s);
+        const QString fields = u"SELECT nr, SenderName, SenderUrl, Genre, Counter, bewertung, Favorit FROM liste"
+                               u" ORDER BY nr"_s;
+        const QStringList before = rowsOf(m_path, fields);
+        // Read as it is until then.
+        QVERIFY(ReloadStationList());
+        QCOMPARE(listedNames().size(), 4);
+
+        PrepareCatalogue();
+        QCOMPARE(rowsOf(m_path, fields), before);
+        SQLITE_SHELL(m_path, u"PRAGMA integrity_check; SELECT max(length(SortKey)) FROM liste;"
+                      u" SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'index'"
+                      u" AND sql LIKE '%substr(SenderName, 1, 1024)%' ORDER BY name)"_s,
+              u"ok\n1024\nliste_bewertung,liste_counter,liste_order,liste_zuletzt"_s);
+        QCOMPARE(rowsOf(m_path, u"SELECT count(*) FROM liste WHERE SortKey IS NOT german_key(SenderName)"_s),
+                 QStringList{u"0"_s});
+        QVERIFY(ReloadStationList());
+        QCOMPARE(listedNames(), (QStringList{u"Apfel"_s, u"apfel"_s, longName.left(1024), u"Zeta"_s}));
+        // The next open finds the present form and writes nothing.
+        const QByteArray written = changeCounter(m_path);
+        PrepareCatalogue();
+        QCOMPARE(changeCounter(m_path), written);
     }
 
     void fileWithoutStationTableStillOpensForWriting()
