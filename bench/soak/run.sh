@@ -96,10 +96,16 @@ logs=$out/sanitizer
 export G_SLICE=always-malloc G_DEBUG=gc-friendly
 lsan_supp=""
 [ -f "$root/tools/lsan.supp" ] && lsan_supp=":suppressions=$root/tools/lsan.supp"
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=0:log_path=$logs/asan:detect_stack_use_after_return=0"
+# The slow unwinder at each allocation: the fast one stops at the first
+# library frame without a frame pointer, and a leak's stack is what tells
+# whose it is.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=0:log_path=$logs/asan:fast_unwind_on_malloc=0:malloc_context_size=20"
 export LSAN_OPTIONS="print_suppressions=0$lsan_supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0:log_path=$logs/ubsan"
-export TSAN_OPTIONS="halt_on_error=0:log_path=$logs/tsan:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+# ignore_noninstrumented_modules: accesses by the libraries built without
+# TSan (GLib, GStreamer, Qt, curl) are not checked; their own atomics and
+# futexes are invisible to it, so what it found there was noise.
+export TSAN_OPTIONS="halt_on_error=0:log_path=$logs/tsan:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tools/tsan.supp"
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ] || commit+=" (with changes)"

@@ -28,6 +28,7 @@ MEMO_TITLE = " Merkzettel"
 NOTICE_TITLE = " Tonvista Update"
 PRESET_TITLE = "Radiosender als Festsender festlegen"
 MAIL_ADDRESS = "hoerer@example.com"
+LEAKS_EXIT_CODE = 23  # LeakSanitizer's, when it found leaks at the exit
 
 
 def log(message):
@@ -351,7 +352,7 @@ class Session:
         notice and the dialogs with their cancel buttons, the memo window
         with Escape, message boxes with Return. A window that is still there
         after some tries is left to the session's close."""
-        for _ in range(12):
+        for attempt in range(12):
             extra = [(w, n) for w, n in visible_windows(self.proc.pid) if n not in (MAIN_TITLE, keep)]
             extra = [(w, n) for w, n in extra if window_size(w)[0] > 60]
             if not extra:
@@ -371,9 +372,14 @@ class Session:
                 elif name == PRESET_TITLE:
                     click(wid, self.forms.centre("frmFestsender", "MyButton1"))
                 else:
+                    # Return, or a click on the box's last button, at its
+                    # bottom right, when Return did not close it.
                     w, h = window_size(wid)
-                    key(wid, (w // 2, h // 2), "Return")
-            self.pause(0.5)
+                    if attempt % 2 == 0:
+                        key(wid, (w // 2, h // 2), "Return")
+                    else:
+                        click(wid, (w - 50, h - 22))
+            self.pause(1.0)
 
     # -- the actions
     def act_play(self):
@@ -499,16 +505,33 @@ class Session:
             self.dismiss_boxes()
             # Now and then the session ends with the memo window open or playing stopped.
             if self.rng.random() < 0.3:
-                self.click_main("btnMekzettel" if self.rng.random() < 0.5 else "btnStop")
+                if self.rng.random() < 0.5:
+                    self.click_main("lblSong", button=3)
+                else:
+                    self.click_main("btnStop")
                 self.pause(1)
                 self.dismiss_boxes(MEMO_TITLE)
             self.click_main("Command2")
         return self.finish(closed=True)
 
+    def wait_end(self, seconds):
+        """Whether the program ended within seconds; boxes it shows meanwhile
+        are answered."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                self.proc.wait(timeout=2)
+                return True
+            except subprocess.TimeoutExpired:
+                self.dismiss_boxes(MEMO_TITLE)
+        return False
+
     def finish(self, closed):
-        try:
-            self.proc.wait(timeout=120 if closed else 1)
-        except subprocess.TimeoutExpired:
+        if not closed:
+            self.proc.kill()
+            self.proc.wait()
+            self.soak.problems.append(f"session {self.number}: no main window")
+        elif not self.wait_end(120):
             log(f"session {self.number}: the program did not end in 120 s; its threads:")
             stacks = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "thread apply all bt"],
                                     capture_output=True, text=True, timeout=120)
@@ -518,7 +541,11 @@ class Session:
             self.proc.wait()
             self.soak.problems.append(f"session {self.number}: hung at close (hang-{self.number}.txt)")
         code = self.proc.returncode
-        if code < 0:
+        if not closed:
+            pass
+        elif code == LEAKS_EXIT_CODE:
+            log(f"session {self.number}: LeakSanitizer reported leaks (listed at the end)")
+        elif code < 0:
             self.soak.problems.append(f"session {self.number}: died of signal {signal.Signals(-code).name}")
         elif code != 0:
             self.soak.problems.append(f"session {self.number}: exit code {code}")
@@ -550,9 +577,22 @@ def split_reports(text):
     return [r for r in reports if not r[0].startswith("==") or "LeakSanitizer: detected" not in r[0]]
 
 
+OUR_FOLDERS = r"(?:app|engine|player|platform|catalogue|services|knob)/"
+
+
 def our_frames(report, root):
-    return [line.strip() for line in report if re.match(r"\s*#\d+ ", line) and root in line
-            and "/build" not in line.split(root, 1)[1][:12]]
+    """The stack frames in our sources: paths under root, or relative to a
+    build folder in it, as the compiler saw them."""
+    ours = re.compile(r"\s(?:" + re.escape(root) + r"/|\.\./)" + OUR_FOLDERS)
+    frames = []
+    for line in report:
+        # Where a thread or a lock was made says nothing of whose the fault is.
+        if re.match(r"\s*(Thread T\d+ .*created by|Mutex M\d+ .*created at)", line):
+            break
+        # main() only runs the event loop under every window-thread stack.
+        if re.match(r"\s*#\d+ ", line) and ours.search(line) and not re.search(r"/app/main\.cpp:", line):
+            frames.append(line.strip())
+    return frames
 
 
 def signature(report, root):
