@@ -59,13 +59,16 @@ mkdir -p "$out/sanitizer"
 work=$(mktemp -d /tmp/tonvista-soak.XXXXXX)
 chmod 755 "$work"
 pids=()
+driver=""
 cleanup() {
     local pid
+    [ -z "$driver" ] || { kill "$driver" 2>/dev/null || true; wait "$driver" 2>/dev/null || true; }
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 143" TERM INT
 # shellcheck source=bench/live/servers.sh
 . "$root/bench/live/servers.sh"
 
@@ -116,6 +119,9 @@ status=0
 ICECAST_ADMIN_PASSWORD=$admin_pw python3 "$root/bench/soak/soak.py" --program "$build/bin/tonvista" \
     --home "$home" --forms "$build/bin/resources/windows" --out "$out" --root "$root" --port "$port" \
     --mount "${mounts[0]}" --mount "${mounts[1]}" --minutes "$minutes" --session "$session" --seed "$seed" \
-    ${shots:+--shots} ${actions:+--actions "$actions"} || status=$?
+    ${shots:+--shots} ${actions:+--actions "$actions"} &
+driver=$!
+wait "$driver" || status=$?
+driver=""
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status

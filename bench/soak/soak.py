@@ -28,7 +28,8 @@ MEMO_TITLE = " Merkzettel"
 NOTICE_TITLE = " Tonvista Update"
 PRESET_TITLE = "Radiosender als Festsender festlegen"
 MAIL_ADDRESS = "hoerer@example.com"
-LEAKS_EXIT_CODE = 23  # LeakSanitizer's, when it found leaks at the exit
+# The sanitizers' exit codes after reports; the reports are listed at the end.
+SANITIZER_EXIT_CODES = {23: "LeakSanitizer found leaks", 66: "ThreadSanitizer reported"}
 
 
 def log(message):
@@ -353,7 +354,8 @@ class Session:
         with Escape, message boxes with Return. A window that is still there
         after some tries is left to the session's close."""
         for attempt in range(12):
-            extra = [(w, n) for w, n in visible_windows(self.proc.pid) if n not in (MAIN_TITLE, keep)]
+            # By id: boxes may bear the program's title as the main window does.
+            extra = [(w, n) for w, n in visible_windows(self.proc.pid) if w != self.win and n != keep]
             extra = [(w, n) for w, n in extra if window_size(w)[0] > 60]
             if not extra:
                 return
@@ -458,9 +460,17 @@ class Session:
             self.pause(self.rng.uniform(1, 12))
             self.trail(f"add dialog testing {mount}: listeners {self.soak.icecast.listeners()}")
             self.dismiss_boxes(ADD_TITLE)
-        click(wid, add("MyButton1"))
-        if not wait_gone(self.proc.pid, ADD_TITLE, 10):
-            self.dismiss_boxes()
+        # Half the time the tested station is added (its name and bit rate
+        # come from the stream's headers); a box says how that went.
+        button = "Command1" if self.rng.random() < 0.5 else "MyButton1"
+        self.trail(f"add dialog: {button}")
+        click(wid, add(button))
+        self.pause(1)
+        self.dismiss_boxes(ADD_TITLE)
+        if not wait_gone(self.proc.pid, ADD_TITLE, 5):
+            click(wid, add("MyButton1"))
+            if not wait_gone(self.proc.pid, ADD_TITLE, 10):
+                self.dismiss_boxes()
 
     def act_knob(self):
         knob = self.rng.choice(["Knob1", "Knob2"])
@@ -543,8 +553,8 @@ class Session:
         code = self.proc.returncode
         if not closed:
             pass
-        elif code == LEAKS_EXIT_CODE:
-            log(f"session {self.number}: LeakSanitizer reported leaks (listed at the end)")
+        elif code in SANITIZER_EXIT_CODES:
+            log(f"session {self.number}: {SANITIZER_EXIT_CODES[code]} (listed at the end)")
         elif code < 0:
             self.soak.problems.append(f"session {self.number}: died of signal {signal.Signals(-code).name}")
         elif code != 0:
@@ -597,7 +607,9 @@ def our_frames(report, root):
 
 def signature(report, root):
     head = re.sub(r"0x[0-9a-f]+|\d+ byte|==\d+==|pid=\d+|T\d+", "", report[0])[:120]
-    frames = [re.sub(r"#\d+ 0x[0-9a-f]+ in ", "", f) for f in our_frames(report, root)[:3]]
+    frames = our_frames(report, root)[:3] or [line.strip() for line in report if re.match(r"\s*#\d+ ", line)][:3]
+    # Without addresses, thread numbers and line numbers' columns.
+    frames = [re.sub(r"#\d+ (0x[0-9a-f]+ in )?|\(\S+\+0x[0-9a-f]+\)|\+0x[0-9a-f]+", "", f) for f in frames]
     return head + " | " + " < ".join(frames)
 
 
@@ -661,7 +673,12 @@ class Soak:
             until = min(end, time.monotonic() + self.args.session)
             if end - until < 60:
                 until = end
-            sessions.append(Session(self, number, until).run())
+            session = Session(self, number, until)
+            try:
+                sessions.append(session.run())
+            finally:
+                if session.proc and session.proc.poll() is None:
+                    session.proc.kill()
             number += 1
         self.icecast.stop.set()
         self.website.shutdown()
@@ -698,7 +715,13 @@ class Soak:
         return 1 if self.problems or ours else 0
 
 
+def stop_on_signal(number, _frame):
+    raise SystemExit(128 + number)
+
+
 def main():
+    # Ended from outside (run.sh's clean-up): the program goes too, below.
+    signal.signal(signal.SIGTERM, stop_on_signal)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
     parser.add_argument("--home", required=True)
