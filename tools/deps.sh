@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins qt6-qpa-plugins
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-    gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
+    gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-tools
+    pulseaudio pulseaudio-utils
     libcurl4-openssl-dev libsqlite3-dev sqlite3
     xvfb xauth libxtst-dev libxdamage-dev fonts-dejavu-core fonts-liberation2 desktop-file-utils
     ffmpeg qt6-translations-l10n

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs all tests headless:
-# the normal build, then the engine and database tests under the sanitizers.
+# the normal build, then the engine, database and recording tests under the
+# sanitizers, LeakSanitizer on. Each build folder has a PulseAudio server of
+# its own for the tests that play (ctest's fixture, tools/test-pulse.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
@@ -13,4 +15,5 @@ ctest --test-dir "$root/build" --output-on-failure -j"$jobs" --label-exclude ben
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTONVISTA_SANITIZE=ON -DTONVISTA_WERROR=$werror
 cmake --build "$root/build-asan" -j"$jobs" --target sanitized_tests
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L 'engine|db'
+# The sanitizer options, LeakSanitizer's among them, come with each test.
+ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L 'engine|db|recording'

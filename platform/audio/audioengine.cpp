@@ -363,6 +363,8 @@ void AudioEngine::Private::streamEnded(StreamHandle handle)
 
 // A level message, on the streaming thread that measured it: stored for
 // level() and dropped, so the bus posts nothing to the event thread for it.
+// A message the handler drops is its own to release; one it passes stays
+// the bus's.
 GstBusSyncReply AudioEngine::Private::onLevelMessage(GstBus *, GstMessage *message, gpointer data)
 {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT)
@@ -370,6 +372,7 @@ GstBusSyncReply AudioEngine::Private::onLevelMessage(GstBus *, GstMessage *messa
     const GstStructure *s = gst_message_get_structure(message);
     if (!s || !gst_structure_has_name(s, "level"))
         return GST_BUS_PASS;
+    const GstMessagePtr dropped(message);
     auto &stream = *static_cast<Stream *>(data);
     GstClockTime runningTime = 0;
     GstClockTime duration = 0;

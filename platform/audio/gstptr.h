@@ -29,4 +29,14 @@ struct GstCapsUnref
 };
 using GstCapsPtr = std::unique_ptr<GstCaps, GstCapsUnref>;
 
+struct GstMessageUnref
+{
+    void operator()(GstMessage *message) const
+    {
+        if (message)
+            gst_message_unref(message);
+    }
+};
+using GstMessagePtr = std::unique_ptr<GstMessage, GstMessageUnref>;
+
 } // namespace tonvista::audio

@@ -1,7 +1,7 @@
 // Sound really comes out: real fixtures through the whole pipeline to the
-// output (the null ALSA device of the test's HOME), read back by the level
-// of what is heard. The null device takes audio as fast as it comes, so the
-// server sends at the stream's own rate, as a station does.
+// output (the null sink of the tests' PulseAudio server), read back by the
+// level of what is heard. The server sends at the stream's own rate, as a
+// station does.
 
 #include "platform/audio/audioengine.h"
 #include "tests/support/loopbackserver.h"
@@ -64,6 +64,10 @@ private:
     StreamHandle startPlaying(LoopbackServer &server, const QByteArray &path);
     // Highest left level over a window of what is heard.
     int peakOver(StreamHandle h, int ms);
+    // Until what is heard peaks between low and high (a change reached the
+    // output). A window, not one reading: where the fixture repeats, the
+    // tone dips for some 50 ms.
+    [[nodiscard]] bool peakMovesInto(StreamHandle h, int low, int high);
 
     AudioEngine m_engine;
 };
@@ -101,6 +105,18 @@ int TestAudioSound::peakOver(StreamHandle h, int ms)
     return peak;
 }
 
+bool TestAudioSound::peakMovesInto(StreamHandle h, int low, int high)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        const int peak = peakOver(h, 100);
+        if (peak > low && peak < high)
+            return true;
+    }
+    return false;
+}
+
 void TestAudioSound::formatsPlay_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -130,7 +146,7 @@ void TestAudioSound::formatsPlay()
     const std::int64_t level = m_engine.level(h);
     QVERIFY2(left(level) > 6500 && left(level) < 10000, qPrintable(QString::number(left(level))));
     QVERIFY2(std::abs(left(level) - right(level)) < 800, qPrintable(QString::number(right(level))));
-    // Playing or, on the null device that never waits, stalled between chunks.
+    // Playing or stalled between chunks.
     QVERIFY(m_engine.isActive(h) != ActiveState::Stopped);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine.isActive(h), ActiveState::Stopped, 8000);
     QCOMPARE(m_engine.level(h), -1);
@@ -167,7 +183,6 @@ void TestAudioSound::equaliserShapesTones()
     }
     QVERIFY(m_engine.play(h));
     QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) > 1000, 3000);
-    QTest::qWait(200);
     const int flat = peakOver(h, 400);
 
     for (int i = 0; i < 3; ++i) {
@@ -178,7 +193,8 @@ void TestAudioSound::equaliserShapesTones()
         p.gain = boost[i];
         QVERIFY(m_engine.fxSetParameters(bands[i], p));
     }
-    QTest::qWait(400);
+    // Heard once past half of the least boost.
+    QVERIFY(peakMovesInto(h, int(flat * std::pow(10.0, minDb / 40.0)), 65536));
     const int boosted = peakOver(h, 400);
     const double gain = db(double(boosted) / flat);
     QVERIFY2(gain >= minDb && gain <= maxDb,
@@ -195,15 +211,16 @@ void TestAudioSound::volumesScaleLevel()
     const StreamHandle h = startPlaying(server, "/radio");
     QVERIFY(h != 0);
     QTRY_VERIFY_WITH_TIMEOUT(left(m_engine.level(h)) > 1000, 3000);
-    QTest::qWait(200);
     const int full = peakOver(h, 300);
 
+    // Each step is heard once the level is past its middle (-3 dB) and not
+    // yet down by a second step.
     QVERIFY(m_engine.setStreamVolume(h, 0.5f));
     QCOMPARE(m_engine.streamVolume(h), std::optional<float>(0.5f));
-    QTest::qWait(400);
+    QVERIFY(peakMovesInto(h, full * 35 / 100, full * 71 / 100));
     const int half = peakOver(h, 300);
     QVERIFY(m_engine.setVolume(0.5f));
-    QTest::qWait(400);
+    QVERIFY(peakMovesInto(h, half * 35 / 100, half * 71 / 100));
     const int quarter = peakOver(h, 300);
     QVERIFY(m_engine.setVolume(1.0f));
     QVERIFY(m_engine.freeStream(h));

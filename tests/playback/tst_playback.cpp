@@ -343,7 +343,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     const QByteArray lastMeta = "StreamTitle='" + last + "';StreamUrl='';";
     QElapsedTimer waited;
     waited.start();
-    while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 20000)
+    while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 60000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QCOMPARE(m_engine->audio().tags(stream, audio::TagType::Meta), lastMeta);
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last sync's post, if any

@@ -49,7 +49,7 @@ private Q_SLOTS:
 private:
     void playFixture(const char *name, const QVariant &channelVolume = 50.0);
     [[nodiscard]] double storedAbsenkung(int nr) const;
-    [[nodiscard]] double peakOverSecond() const;
+    [[nodiscard]] double peakOver(int readings = 50) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<PlaybackEngine> m_engine;
@@ -124,10 +124,10 @@ double tst_Volume::storedAbsenkung(int nr) const
     return row.value(u"Absenkung").value_or(QVariant(-1)).toDouble();
 }
 
-double tst_Volume::peakOverSecond() const
+double tst_Volume::peakOver(int readings) const
 {
     int peak = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < readings; ++i) {
         const std::int64_t level = m_engine->audio().level(m_engine->streamHandle());
         if (level > 0)
             peak = std::max(peak, int(level & 0xFFFF));
@@ -305,10 +305,12 @@ void tst_Volume::boosterShapesTheSound()
     QFETCH(double, liftDb);
     playFixture(tone.constData());
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->audio().level(m_engine->streamHandle()) > 0, 10000);
-    const double off = peakOverSecond();
+    const double off = peakOver();
     m_volume->ToggleBooster();
-    QTest::qWait(300);
-    const double on = peakOverSecond();
+    // Heard once the level is past half of the lift (over 100 ms: where the
+    // fixture repeats, the tone dips).
+    QTRY_VERIFY_WITH_TIMEOUT(peakOver(5) > off * std::pow(10.0, liftDb / 40.0), 5000);
+    const double on = peakOver();
     QVERIFY2(off > 0 && on > 0, qPrintable(u"%1 %2"_s.arg(off).arg(on)));
     const double measured = 20.0 * std::log10(on / off);
     QVERIFY2(std::abs(measured - liftDb) < 1.5, qPrintable(QString::number(measured)));
