@@ -356,7 +356,8 @@ class Session:
         for attempt in range(12):
             # By id: boxes may bear the program's title as the main window does.
             extra = [(w, n) for w, n in visible_windows(self.proc.pid) if w != self.win and n != keep]
-            extra = [(w, n) for w, n in extra if window_size(w)[0] > 60]
+            # Not tooltips, nor the status popup (312 x 58), which closes by itself.
+            extra = [(w, n) for w, n in extra if window_size(w)[0] > 60 and window_size(w) != (312, 58)]
             if not extra:
                 return
             # A message box first: it may stand over a dialog of the schedule.
