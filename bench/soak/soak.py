@@ -360,8 +360,9 @@ class Session:
             extra = [(w, n) for w, n in extra if window_size(w)[0] > 60 and window_size(w) != (312, 58)]
             if not extra:
                 return
-            # A message box first: it may stand over a dialog of the schedule.
-            extra.sort(key=lambda window: window[1] in (NOTICE_TITLE, MEMO_TITLE, ADD_TITLE, PRESET_TITLE))
+            # The newest first (X gives ids in order): a modal window blocks
+            # those below it, as the version notice over a preset question.
+            extra.sort(key=lambda window: int(window[0]), reverse=True)
             for wid, name in extra[:1]:
                 self.boxes[name] += 1
                 self.trail(f"answering window {name!r}")
