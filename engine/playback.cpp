@@ -101,7 +101,16 @@ struct PlaybackEngine::Shared {
             return;
         PlaybackEngine *target = engine;
         QMetaObject::invokeMethod(
-            target, [target, fn = std::move(fn)] { fn(*target); }, Qt::QueuedConnection);
+            target,
+            [target, fn = std::move(fn)] {
+                // The call waits for its post to leave the lock: Qt's queue
+                // orders them too, but by a lock ThreadSanitizer cannot see
+                // (Qt is not built with it), so it took every value the
+                // call carries for a race.
+                { const std::lock_guard posted(target->d->mailboxLock); }
+                fn(*target);
+            },
+            Qt::QueuedConnection);
     }
 
     void closeMailbox()
