@@ -346,6 +346,7 @@ void MainProgram::ShutDownMainWindow()
     m_engineStarted = false;
     m_window->closeBackdrop();
     m_services->shutDown();
+    m_stationEditing->shutDown();
     if (frmBilder::isLoaded())
         frmBilder::unload();
     if (frmStatus *status = frmStatus::loaded())

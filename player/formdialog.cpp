@@ -35,11 +35,11 @@ QObject *FormDialog::control(QStringView name) const
     return m_built.controls.value(name.toString());
 }
 
-void FormDialog::centreOverOwner()
+void FormDialog::centreOver(const QWidget *window)
 {
-    if (!m_owner)
+    if (!window)
         return;
-    const QRect o = shell::outerGeometry(m_owner);
+    const QRect o = shell::outerGeometry(window);
     const QSize own = frameGeometry().size();
     move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
 }

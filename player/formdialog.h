@@ -40,9 +40,10 @@ public:
     [[nodiscard]] const WindowStyle &windowStyle() const { return m_built.style; }
     [[nodiscard]] QWidget *owner() const { return m_owner; }
 
-    // Own left = owner's left + owner's width / 2 - own width / 2; the top
+    // Own left = window's left + window's width / 2 - own width / 2; the top
     // likewise. Also when that puts part of the window off the screen.
-    void centreOverOwner();
+    void centreOver(const QWidget *window);
+    void centreOverOwner() { centreOver(m_owner); }
 
     // Runs the load step (the first time), then shows the window modally
     // over its owner and returns once it has closed.

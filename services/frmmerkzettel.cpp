@@ -98,11 +98,7 @@ void frmMerkzettel::addEntry(const QString &entry)
 void frmMerkzettel::loadStep()
 {
     // Centred over the main window also when it is not the owner.
-    if (m_main) {
-        const QRect o = shell::outerGeometry(m_main);
-        const QSize own = frameGeometry().size();
-        move(o.x() + o.width() / 2 - own.width() / 2, o.y() + o.height() / 2 - own.height() / 2);
-    }
+    centreOver(m_main);
     if (m_list) {
         for (const QString &entry : LoadMemoList())
             appendEntry(*m_list, entry);

@@ -43,7 +43,7 @@ QColor buttonTextColour()
 } // namespace
 
 frmAddSender::frmAddSender(frmNetRadio *mainWindow, StationTest *test, const QString &definitionPath)
-    : StationFormDialog(u"frmAddSender"_s, mainWindow, definitionPath)
+    : StationFormDialog(u"frmAddSender"_s, mainWindow, Owner::MainWindow, definitionPath)
     , m_test(test)
     , m_timeLimit(ctl<QTimer>(u"Timer1"))
     , m_bufferWait(ctl<QTimer>(u"tmrNetRadio"))
@@ -69,7 +69,7 @@ frmAddSender::frmAddSender(frmNetRadio *mainWindow, StationTest *test, const QSt
 void frmAddSender::loadStep()
 {
     disableMainWindow();
-    centreOverOwner();
+    centreOverMainWindow();
     // The slot's number and the test's state are shown, never edited or
     // stepped through.
     for (const auto *name : {u"lblFreierDatensatz", u"lblStatus"}) {

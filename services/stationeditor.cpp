@@ -35,8 +35,8 @@ Int wholeNumber(const QString &text, Int fallback)
 
 } // namespace
 
-frmBearbeiten::frmBearbeiten(frmNetRadio *mainWindow, const QString &definitionPath)
-    : StationFormDialog(u"frmBearbeiten"_s, mainWindow, definitionPath)
+frmBearbeiten::frmBearbeiten(frmNetRadio *mainWindow, Owner owner, const QString &definitionPath)
+    : StationFormDialog(u"frmBearbeiten"_s, mainWindow, owner, definitionPath)
 {
     onClick(u"Command1", [this] { save(); });
     onClick(u"btnLoeschen", [this] { deleteStation(); });
@@ -48,7 +48,7 @@ void frmBearbeiten::loadStep()
     disableMainWindow();
     const StationRecord station = CurrentStation;
     setText(u"Label1", QString::number(station.nr));
-    centreOverOwner();
+    centreOverMainWindow();
     fillStationFieldLists(fieldBoxes());
     for (const auto *name : {u"txtAbsenkung", u"txtZuletzt", u"txtCounter", u"Label1"}) {
         if (sevText *f = field(QStringView(name)))

@@ -14,7 +14,8 @@ class frmBearbeiten final : public StationFormDialog
     Q_OBJECT
 
 public:
-    explicit frmBearbeiten(frmNetRadio *mainWindow, const QString &definitionPath = {});
+    explicit frmBearbeiten(frmNetRadio *mainWindow, Owner owner = Owner::MainWindow,
+                           const QString &definitionPath = {});
 
 protected:
     void loadStep() override;

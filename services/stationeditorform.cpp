@@ -9,14 +9,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
 namespace tonvista {
 
-StationFormDialog::StationFormDialog(const QString &formName, frmNetRadio *mainWindow,
+StationFormDialog::StationFormDialog(const QString &formName, frmNetRadio *mainWindow, Owner owner,
                                      const QString &definitionPath)
-    : FormDialog(formName, mainWindow, definitionPath)
+    : FormDialog(formName, owner == Owner::MainWindow ? mainWindow : nullptr, definitionPath)
     , m_main(mainWindow)
     , m_picture(this, field(u"txtSenderBild"), ctl<QLabel>(u"Image1"))
 {
@@ -32,12 +33,42 @@ void StationFormDialog::disableMainWindow()
     m_main->setEnabled(false);
     // Disabling a window disables the windows it owns too; this one stays usable.
     setEnabled(true);
+    // A window manager raises the main window it is clicked on over a window
+    // it does not know as that one's owner, where it would take no input.
+    // Its window-system window hears of the click and the keyboard first,
+    // whatever control is under the mouse.
+    m_blocked = m_main->windowHandle();
+    if (m_blocked)
+        m_blocked->installEventFilter(this);
 }
 
 void StationFormDialog::enableMainWindow()
 {
+    if (m_blocked)
+        m_blocked->removeEventFilter(this);
+    m_blocked = nullptr;
     if (m_main)
         m_main->setEnabled(true);
+}
+
+bool StationFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_blocked && isVisible()
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+        comeToFront();
+    return FormDialog::eventFilter(watched, event);
+}
+
+void StationFormDialog::comeToFront()
+{
+    raise();
+    // A box this window has open is the one that takes the input.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = this;
+    else if (front != this)
+        front->raise();
+    front->activateWindow();
 }
 
 void StationFormDialog::onClick(QStringView name, std::function<void()> handler)

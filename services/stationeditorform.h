@@ -1,7 +1,8 @@
 #pragma once
 
 // What the station editor and the add-own-station dialog share as windows:
-// the main window disabled while they are open, their activate step, their
+// the main window disabled while they are open (and the window brought back
+// to the front when the main window is clicked), their activate step, their
 // captioned fields and their picture buttons.
 
 #include "player/formdialog.h"
@@ -34,15 +35,23 @@ class StationFormDialog : public FormDialog
     Q_OBJECT
 
 public:
-    StationFormDialog(const QString &formName, frmNetRadio *mainWindow, const QString &definitionPath);
+    // MainWindow: the main window is the owner it stays above. None: a
+    // top-level window of its own, centred over the main window all the same.
+    enum class Owner { MainWindow, None };
+
+    StationFormDialog(const QString &formName, frmNetRadio *mainWindow, Owner owner,
+                      const QString &definitionPath);
 
     [[nodiscard]] frmNetRadio *mainWindow() const { return m_main; }
 
 protected:
     // The first step of loading: the main window takes no input until
-    // enableMainWindow(), whether this window is modal or not.
+    // enableMainWindow(), whether this window is modal or not. Meanwhile a
+    // click on the main window, or its activation, brings this window (or
+    // the box it has open) back to the front and gives it the keyboard.
     void disableMainWindow();
     void enableMainWindow();
+    void centreOverMainWindow() { centreOver(m_main); }
 
     // Runs each time the window becomes the active window, but not when it
     // only gets back the activation from a box or dialog it opened itself.
@@ -62,12 +71,16 @@ protected:
     void showGenres(const GenreTexts &genres);
 
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     [[nodiscard]] bool ownsWindow(const QWidget *window) const;
+    void comeToFront();
 
     QPointer<frmNetRadio> m_main;
+    // The main window's window-system window while this one disables it.
+    QPointer<QWindow> m_blocked;
     StationPictureFields m_picture;
     bool m_backFromOwnWindow = false;
 };

@@ -28,6 +28,12 @@ frmBearbeiten *StationEditorOpeners::modelessEditor() const
     return m_modeless;
 }
 
+void StationEditorOpeners::shutDown()
+{
+    if (m_modeless)
+        m_modeless->unload();
+}
+
 void StationEditorOpeners::connectWindow()
 {
     if (!m_window)
@@ -64,9 +70,9 @@ void StationEditorOpeners::OpenStationEditorModeless()
         m_modeless->showModeless();
         return;
     }
-    // Over the main window, which stays disabled while it is open: it is
-    // kept in front of it.
-    m_modeless = new frmBearbeiten(m_window);
+    // A window of its own; the main window stays disabled while it is open,
+    // and a click on it brings the editor back to the front.
+    m_modeless = new frmBearbeiten(m_window, frmBearbeiten::Owner::None);
     m_modeless->setAttribute(Qt::WA_DeleteOnClose);
     m_modeless->showModeless();
 }

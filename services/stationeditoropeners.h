@@ -31,6 +31,10 @@ public:
     // The add-own-station dialog, modal.
     void OpenAddStation();
 
+    // Closes the modeless editor, which is not the main window's: it would
+    // keep the program going once the main window has closed.
+    void shutDown();
+
     // The modeless editor while it is open.
     [[nodiscard]] frmBearbeiten *modelessEditor() const;
     [[nodiscard]] StationTest *stationTest() const { return m_test; }

@@ -177,6 +177,7 @@ private Q_SLOTS:
     void openedFromTheMainWindow();
     void noEditorWithAnEmptyList();
     void contextMenuOpensItModeless();
+    void mainWindowsCloseTakesTheMenuEditor();
     void rightsByOrigin_data();
     void rightsByOrigin();
     void showsTheStation();
@@ -269,6 +270,21 @@ void tst_StationEditor::contextMenuOpensItModeless()
     QVERIFY(editor->close()); // its close box
     QVERIFY(window().isEnabled());
     QTRY_VERIFY(!editor); // it goes once closed
+}
+
+// Not the main window's own, it would keep the program going once the main
+// window has closed (the update notice closes it, whatever else is open).
+void tst_StationEditor::mainWindowsCloseTakesTheMenuEditor()
+{
+    QVERIFY(start());
+    QAction *edit = menuEntry(u"Markierten Radiosender bearbeiten"_s);
+    QVERIFY(edit);
+    edit->trigger();
+    QPointer<frmBearbeiten> editor = shownEditor();
+    QVERIFY(editor);
+    QVERIFY(window().close());
+    QVERIFY(!editor || !editor->isVisible());
+    QTRY_VERIFY(!editor);
 }
 
 void tst_StationEditor::rightsByOrigin_data()

@@ -10,6 +10,8 @@
 #include "player/frmnetradio.h"
 #include "player/frmstatus.h"
 #include "app/startup.h"
+#include "catalogue/stationbrowser.h"
+#include "services/stationeditor.h"
 #include "services/frmmerkzettel.h"
 #include "tests/support/fakeinput.h"
 #include "tests/support/website.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -55,6 +58,32 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// Notes each time the window gets the keyboard from the window system.
+class FocusSeen final : public QObject
+{
+public:
+    explicit FocusSeen(QWindow *window) { window->installEventFilter(this); }
+    int times = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            ++times;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The visible station editor, nullptr when none shows.
+frmBearbeiten *shownEditor()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *e = qobject_cast<frmBearbeiten *>(w); e && e->isVisible())
+            return e;
+    }
+    return nullptr;
+}
 
 QPoint centreOf(const QWidget *w)
 {
@@ -136,6 +165,13 @@ private:
             QTest::mouseClick(title, Qt::RightButton);
             if (frmMerkzettel *memo = frmMerkzettel::loaded())
                 look(memo);
+        } else if (opener == u"MarkiertBearbeiten") {
+            for (QAction *entry : m_program->browser()->stationMenu()->actions()) {
+                if (entry->objectName() == opener)
+                    entry->trigger();
+            }
+            if (frmBearbeiten *editor = shownEditor())
+                look(editor);
         } else if (opener == u"popup") {
             frmStatus::showMessage(&window(), u"\nStatus"_s, frmStatus::Timer::Off);
             if (frmStatus *popup = frmStatus::loaded())
@@ -186,6 +222,7 @@ private Q_SLOTS:
         QTest::newRow("popup of the favourite button") << u"btnFavorit"_s << u"frmStatus"_s << main;
         QTest::newRow("memo list from the title") << u"lblSong"_s << u"frmMerkzettel"_s << u"none"_s;
         QTest::newRow("popup without owner") << u"popup"_s << u"frmStatus"_s << u"none"_s;
+        QTest::newRow("editor from the station menu") << u"MarkiertBearbeiten"_s << u"frmBearbeiten"_s << u"none"_s;
     }
     void transientOwner()
     {
@@ -201,6 +238,17 @@ private Q_SLOTS:
         // frame around it.
         QVERIFY2(seen.offCentre.manhattanLength() < 40,
                  qPrintable(u"%1, %2 off the middle"_s.arg(seen.offCentre.x()).arg(seen.offCentre.y())));
+    }
+
+    // Moves the main window 400 pixels left, as the user would drag it, and
+    // returns once it and the other window stand where Qt has them.
+    void moveMainWindowLeft(const QWidget *other)
+    {
+        const QPoint to = window().pos() - QPoint(400, 0);
+        window().move(to);
+        QTRY_COMPARE_WITH_TIMEOUT(window().pos(), to, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.screenPosition(window().winId()), to, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.screenPosition(other->winId()), other->geometry().topLeft(), 20000);
     }
 
     // A point of the main window's bare face on the screen, with a margin
@@ -256,11 +304,9 @@ private Q_SLOTS:
         // Centred over the main window it would hide behind it whole: the
         // main window goes left, as the user would drag it, so that the
         // right part of the memo list stands clear of it.
-        const QPoint to = window().pos() - QPoint(400, 0);
-        window().move(to);
-        QTRY_COMPARE_WITH_TIMEOUT(window().pos(), to, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_x.screenPosition(window().winId()), to, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_x.screenPosition(memo->winId()), memo->geometry().topLeft(), 20000);
+        moveMainWindowLeft(memo);
+        if (QTest::currentTestFailed())
+            return;
         const QRect clear = memo->frameGeometry().intersected(
             QRect(window().geometry().topRight() + QPoint(1, 0), memo->frameGeometry().bottomRight()));
         QVERIFY2(clear.width() > 20, "nothing of it stands clear of the main window");
@@ -278,6 +324,41 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(memo->isActiveWindow(), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(above(memo, &window()), 20000);
         }
+    }
+
+    // The editor from the station menu, without owner, keeps the main window
+    // disabled: a click on that, which the window manager answers by raising
+    // it and giving it the keyboard, brings the editor back in front of it
+    // with the keyboard, every time.
+    void clickOnTheMainWindowShowsTheMenuEditor()
+    {
+        start();
+        QCOMPARE(open(u"MarkiertBearbeiten"_s).name, u"frmBearbeiten"_s);
+        frmBearbeiten *editor = shownEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(managed(editor), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(editor, &window()), 20000);
+        // Where the clicks go is known once the main window has moved.
+        moveMainWindowLeft(editor);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QPoint> face = bareFace(editor);
+        QVERIFY(face);
+        FakeInput input;
+        QVERIFY(input.isOpen());
+        FocusSeen mainFocus(window().windowHandle());
+        for (int round = 0; round < 3; ++round) {
+            const int before = mainFocus.times;
+            input.click(*face);
+            // The window manager has handed the click's window the keyboard.
+            QTRY_VERIFY_WITH_TIMEOUT(mainFocus.times > before, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(above(editor, &window()), 20000);
+            QVERIFY(!window().isEnabled());
+        }
+        QVERIFY(editor->unload());
+        QVERIFY(window().isEnabled());
     }
 };
 
