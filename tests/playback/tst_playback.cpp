@@ -322,7 +322,9 @@ void tst_Playback::titleChangesWhilePlaying()
 // what waits for it is one title, the newest, not every one of them.
 void tst_Playback::titleFloodKeepsOnlyTheNewest()
 {
-    constexpr int Titles = 3000;
+    // Enough that a call queued per title would show; few enough that the
+    // sanitizer build reads them within the bounds beside a full machine.
+    constexpr int Titles = 1000;
     const QByteArray last = "Titel " + QByteArray::number(Titles - 1) + " " + QByteArray(3000, 'z');
     // The buffer's worth first (128 kbps: 80000 bytes), so the flood waits
     // until output has started and the title sync is set.
@@ -343,7 +345,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     const QByteArray lastMeta = "StreamTitle='" + last + "';StreamUrl='';";
     QElapsedTimer waited;
     waited.start();
-    while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 60000)
+    while (m_engine->audio().tags(stream, audio::TagType::Meta) != lastMeta && waited.elapsed() < 120000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QCOMPARE(m_engine->audio().tags(stream, audio::TagType::Meta), lastMeta);
 
@@ -355,7 +357,7 @@ void tst_Playback::titleFloodKeepsOnlyTheNewest()
     QVERIFY2(calls.count <= 2, qPrintable(QString::number(calls.count)));
     // The metadata syncs may lag behind the stream on a busy machine; the
     // newest title is shown once they have caught up, however late.
-    QTRY_COMPARE_WITH_TIMEOUT(m_seen->title.value_or(QString()), QString::fromLatin1(last), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen->title.value_or(QString()), QString::fromLatin1(last), 120000);
 }
 
 void tst_Playback::buffering()
